@@ -1,0 +1,43 @@
+// The building blocks of the command-line registry: entries, levels and command groups.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace vistrel {
+
+// Position of the current command-line word, counted from the end of the argument vector:
+// the current word is args[cursor] with args pointing one past the last word; 0 means that no
+// words are left. A run starts at 1 - argc.
+using arg_cursor = std::int32_t;
+
+// The argument vector, addressed from its end (see arg_cursor). Matching a "name=value" word
+// rewrites its element in place to point at the value.
+using arg_vector = char**;
+
+// Called once its entry's word and nested options are matched; consumes its own words by
+// advancing the cursor (never past 0) and reports failure only by throwing.
+using option_handler = void (*)(arg_cursor& cursor, arg_vector args);
+
+struct option_map;
+
+struct option_desc {
+    option_handler handler = nullptr;
+    std::string_view argument_text;  // shown after the name in help output; may be empty
+    std::string_view description;    // shown after " - " in help output; may be empty
+    const option_map* nested = nullptr;  // options that may follow this entry's word; never null
+};
+
+// One level of the registry, its entries in byte-wise order of their names.
+struct option_map {
+    std::map<std::string_view, option_desc, std::less<>> entries;
+    // The level's option help is printed when the group word selecting it is the last word.
+    bool help_if_empty = false;
+};
+
+// Command groups by name; a name beginning with "_" is hidden from the usage text.
+using command_map = std::map<std::string, const option_map*, std::less<>>;
+
+}  // namespace vistrel
