@@ -1,55 +1,139 @@
 #include "console/cli/edid_file.hpp"
 
+#include "console/cli/replace_file.hpp"
+
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <span>
 #include <stdexcept>
-#include <streambuf>
 #include <system_error>
 
 namespace vistrel {
 namespace {
 
-// Drops what a failed write left behind. Only regular files are touched: a device such as
-// /dev/full, a pipe or a folder stays as it is. Through a symbolic link the target file is
-// emptied instead of unlinking the link.
-void discard_partial_file(const std::string& name)
+namespace fs = std::filesystem;
+
+// Enough for any chain of links that the system itself would follow.
+constexpr int longest_link_chain = 40;
+
+std::string quoted(const std::string& name)
 {
-    namespace fs = std::filesystem;
-    std::error_code ignored;
-    if (fs::is_regular_file(fs::symlink_status(name, ignored))) {
-        fs::remove(name, ignored);
-    } else if (fs::is_regular_file(fs::status(name, ignored))) {
-        fs::resize_file(name, 0, ignored);
+    return "\"" + name + "\"";
+}
+
+[[noreturn]] void cannot_read(const std::string& name, const std::string& reason)
+{
+    throw std::runtime_error("Cannot read file " + quoted(name) + ": " + reason + ".");
+}
+
+// The system's text for errno, or for `fallback` when errno is not set.
+std::string errno_text(int fallback)
+{
+    return std::error_code(errno != 0 ? errno : fallback, std::generic_category()).message();
+}
+
+struct file_closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using file_handle = std::unique_ptr<std::FILE, file_closer>;
+
+// A device or a pipe takes the bytes as they come; there is nothing to replace.
+void write_directly(const std::string& name, std::span<const std::uint8_t> bytes)
+{
+    errno = 0;
+    std::FILE* opened = std::fopen(name.c_str(), "wb");
+    if (opened == nullptr) {
+        throw std::runtime_error("Cannot open file " + name + " for writing: " + errno_text(EIO) + ".");
     }
+    file_handle file(opened);
+    errno = 0;
+    const bool written =
+        std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() && std::fflush(file.get()) == 0;
+    const std::string reason = errno_text(EIO);
+    if (std::fclose(file.release()) != 0 || !written) {
+        throw std::runtime_error("Cannot write file " + name + ": " + (written ? errno_text(EIO) : reason) + ".");
+    }
+}
+
+// The end of the chain of symbolic links that starts at `name`; `name` itself when it is none.
+fs::path follow_links(const fs::path& name)
+{
+    fs::path path = name;
+    std::error_code error;
+    for (int step = 0; step < longest_link_chain && fs::is_symlink(fs::symlink_status(path, error)); ++step) {
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) {
+            break;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
 }
 
 }  // namespace
 
 void read_edid_file(const std::string& name, profile& record)
 {
-    std::ifstream file;
-    file.exceptions(std::ios_base::failbit | std::ios_base::badbit);
-    file.open(name, std::ios_base::in | std::ios_base::binary);
+    std::error_code error;
+    const fs::file_status status = fs::status(name, error);
+    if (error) {
+        cannot_read(name, error.message());
+    }
+    if (!fs::is_regular_file(status)) {
+        cannot_read(name, "it is not a regular file");
+    }
+    errno = 0;
+    const file_handle file(std::fopen(name.c_str(), "rb"));
+    if (!file) {
+        cannot_read(name, errno_text(EIO));
+    }
     edid_bytes bytes{};
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    errno = 0;
+    const std::size_t count = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    if (count < bytes.size()) {
+        if (std::ferror(file.get()) != 0) {
+            cannot_read(name, errno_text(EIO));
+        }
+        throw std::runtime_error("Cannot read " + std::to_string(bytes.size()) + " bytes from file " + quoted(name)
+                                 + ": it holds " + std::to_string(count) + ".");
+    }
     record.edid = bytes;
     record.edid_size = bytes.size();
 }
 
 void write_edid_file(const std::string& name, const profile& record)
 {
-    std::ofstream file(name, std::ios_base::out | std::ios_base::trunc | std::ios_base::binary);
-    if (!file.is_open()) {
-        throw std::runtime_error("Cannot open file " + name + " for writing.");
-    }
     const auto size = std::min<std::uint64_t>(record.edid_size, record.edid.size());
-    file.write(reinterpret_cast<const char*>(record.edid.data()), static_cast<std::streamsize>(size));
-    file.close();  // flushes: a full disk shows up here at the latest
-    if (file.fail()) {
-        discard_partial_file(name);
-        throw std::runtime_error("Cannot write file " + name + ".");
+    const std::span<const std::uint8_t> bytes(record.edid.data(), static_cast<std::size_t>(size));
+
+    const fs::path target = follow_links(name);
+    std::error_code error;
+    const fs::file_status status = fs::status(target, error);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        write_directly(name, bytes);
+        return;
     }
+    try {
+        replace_file(target, bytes);
+    } catch (const replace_file_error& failure) {
+        if (failure.not_created()) {
+            throw std::runtime_error("Cannot open file " + name + " for writing: " + failure.code().message() + ".");
+        }
+        throw std::runtime_error("Cannot write file " + name + ": " + failure.code().message() + ".");
+    }
+}
+
+fs::path written_file(const std::string& name)
+{
+    std::error_code error;
+    fs::path path = fs::absolute(follow_links(name), error);
+    if (error) {
+        return fs::path(name).lexically_normal();
+    }
+    const fs::path canonical = fs::weakly_canonical(path, error);
+    return error ? path.lexically_normal() : canonical;
 }
 
 }  // namespace vistrel

@@ -3,19 +3,28 @@
 
 #include "console/events/profile.hpp"
 
+#include <filesystem>
 #include <string>
 
 namespace vistrel {
 
 // Reads exactly the first 256 bytes of the file into the record's edid and sets edid_size to
-// 256; later bytes are ignored. A file that cannot be opened or holds fewer bytes raises
-// std::ios_base::failure.
+// 256; later bytes are ignored. Only a regular file (or a link to one) is read: anything else,
+// such as a pipe that might never deliver, is refused before it is opened. Raises
+// std::runtime_error naming the file and why: "Cannot read file "<name>": <reason>." or
+// "Cannot read 256 bytes from file "<name>": it holds <n>.".
 void read_edid_file(const std::string& name, profile& record);
 
-// Creates or truncates the file and writes the record's first edid_size bytes (at most 256),
-// nothing else. Raises std::runtime_error "Cannot open file <name> for writing." when it cannot
-// be created, and "Cannot write file <name>." when writing or closing fails; a regular file
-// left behind by a failed write is removed, so no partial file looks complete.
+// Writes the record's first edid_size bytes (at most 256), nothing else. A regular file (or a
+// name that does not exist yet) is replaced only once the new contents are complete on the
+// disk; through a symbolic link, the file it leads to is replaced and the link stays. Anything
+// else (a device such as /dev/stdout, a pipe) is written directly. Raises std::runtime_error
+// "Cannot open file <name> for writing: <reason>." when no byte could be written, "Cannot write
+// file <name>: <reason>." when writing failed later; a file that was there stays as it was.
 void write_edid_file(const std::string& name, const profile& record);
+
+// The file that writing to `name` changes: symbolic links followed to their end, absolute and
+// without "." or ".." steps, so that two spellings of one file compare equal.
+std::filesystem::path written_file(const std::string& name);
 
 }  // namespace vistrel

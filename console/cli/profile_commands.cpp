@@ -1,15 +1,18 @@
 #include "console/cli/profile_commands.hpp"
 
+#include "console/cli/command_plan.hpp"
 #include "console/cli/edid_file.hpp"
+#include "console/cli/system_commands.hpp"
 #include "console/events/command_context.hpp"
 #include "console/link/exchange.hpp"
 #include "console/link/failure_report.hpp"
 #include "contract/device_contract.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 #include <iostream>
 #include <limits>
 #include <stdexcept>
@@ -18,38 +21,72 @@
 namespace vistrel {
 namespace {
 
-// Why a word is no profile number, in the words of std::stoi and of the range check.
-enum class number_refusal { none, no_digits, outside_int, outside_profile_ids };
-
-// Reads `word` as std::stoi does (std::strtol in base 10, then the int range), and checks
-// the range of profile numbers.
-number_refusal read_profile_number(const char* word, profile_id_t& number)
+bool is_digit(char character)
 {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(word, &end, 10);
-    if (end == word) {
-        return number_refusal::no_digits;
-    }
-    if (errno == ERANGE || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-        return number_refusal::outside_int;
-    }
-    if (value < 0 || value > std::numeric_limits<profile_id_t>::max()) {
-        return number_refusal::outside_profile_ids;
-    }
-    number = static_cast<profile_id_t>(value);
-    return number_refusal::none;
+    return character >= '0' && character <= '9';
 }
 
-[[noreturn]] void throw_refusal(number_refusal refusal)
+// "-t", "-h", "--help": an option's word, which no profile number is mistaken for ("-1" is a
+// number, if a refused one).
+bool looks_like_option(std::string_view word)
 {
-    if (refusal == number_refusal::no_digits) {
-        throw std::invalid_argument("invalid stoi argument");
+    return word.size() >= 2 && word[0] == '-' && !is_digit(word[1]);
+}
+
+// A word that is meant as a number, whether or not it is a valid one: "3", "3abc", "0x7",
+// "+3", "-1".
+bool looks_like_number(std::string_view word)
+{
+    const std::size_t first = !word.empty() && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+    return first < word.size() && is_digit(word[first]);
+}
+
+[[noreturn]] void refuse_profile_number(std::string_view word)
+{
+    throw std::runtime_error("Profile number \"" + std::string(word) + "\" is not a whole number from 0 to "
+                             + std::to_string(std::numeric_limits<profile_id_t>::max()) + ".");
+}
+
+// The refusal of a download that would save two slots into one file; empty when every slot
+// has a file of its own. Devices and pipes are no files: they take one slot after another.
+std::string shared_file_refusal(const std::vector<download_target>& targets)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const download_target& target : targets) {
+        files.push_back(written_file(target.file_name));
     }
-    if (refusal == number_refusal::outside_int) {
-        throw std::out_of_range("stoi argument out of range");
+    for (std::size_t later = 1; later < targets.size(); ++later) {
+        for (std::size_t earlier = 0; earlier < later; ++earlier) {
+            std::error_code error;
+            const fs::file_status status = fs::status(files[later], error);
+            if (files[earlier] != files[later] || (fs::exists(status) && !fs::is_regular_file(status))) {
+                continue;
+            }
+            const download_target& first = targets[earlier];
+            const download_target& second = targets[later];
+            std::string text = "Profiles " + std::to_string(first.number) + " and " + std::to_string(second.number)
+                + " would both be saved to file \"" + first.file_name + "\"";
+            if (second.file_name != first.file_name) {
+                text += " (also named \"" + second.file_name + "\")";
+            }
+            return text + ": each profile needs a file of its own.";
+        }
     }
-    throw std::out_of_range("profile id");
+    return {};
+}
+
+// The line that accounts for a slot that was asked for and not saved because it did not come
+// back: with the reason when the device sent it unusable.
+std::string not_returned_text(profile_id_t number, const std::vector<refused_profile>& refused)
+{
+    std::string text = "Profile " + std::to_string(number) + " was not returned by the device";
+    const auto same_slot = [number](const refused_profile& item) { return item.id == number; };
+    const auto reason = std::find_if(refused.begin(), refused.end(), same_slot);
+    if (reason != refused.end()) {
+        text += ": " + reason->reason;
+    }
+    return text + ".";
 }
 
 std::vector<profile_id_t> all_slots()
@@ -98,74 +135,52 @@ void verify_upload(const std::vector<uploaded_slot>& slots)
     }
 }
 
-}  // namespace
-
-void run_upload(arg_cursor& cursor, arg_vector args)
+// Downloads the slots and saves each into the file named after it. Every slot asked for is
+// accounted for: saved (standard output), or not saved and why (standard error); a file that
+// cannot be written does not keep the others from being saved.
+void download_into_files(const std::vector<profile_id_t>& numbers, const std::vector<download_target>& targets)
 {
-    std::vector<profile_id_t> numbers;
-    std::vector<profile> records;
-    std::vector<std::string> file_names;
-    while (cursor < 0 && parse_profile_number(cursor, args, numbers)) {
-        profile record;
-        record.id = numbers.back();
-        file_names.push_back(take_file_name(cursor, args, missing_file_name_for(record.id)));
-        read_edid_file(file_names.back(), record);
-        records.push_back(record);
-    }
-    upload_profiles(records);
-    if (command_settings().verify) {
-        verify_upload(slots_of_upload(records, file_names));
-    }
-}
-
-void run_download(arg_cursor& cursor, arg_vector args)
-{
-    std::vector<profile_id_t> numbers;
-    std::vector<download_target> targets;
-    while (cursor < 0 && parse_profile_number(cursor, args, numbers)) {
-        const profile_id_t number = numbers.back();
-        targets.push_back({number, take_file_name(cursor, args, missing_file_name_for(number))});
-    }
-
-    const std::vector<profile> records = download_profiles(numbers);
+    const downloaded_profiles reply = download_profile_items(numbers);
+    const std::vector<profile>& records = reply.profiles;
     const download_pairing pairing = pair_downloads(targets, records);
 
+    std::vector<std::string> write_failures(targets.size());
     for (const auto& match : pairing.saved) {
-        write_edid_file(targets[match.target].file_name, records[match.record]);
+        try {
+            write_edid_file(targets[match.target].file_name, records[match.record]);
+        } catch (const std::runtime_error& failure) {
+            write_failures[match.target] = failure.what();
+        }
+    }
+    bool all_saved = pairing.missing.empty();
+    for (const auto& match : pairing.saved) {
+        if (write_failures[match.target].empty()) {
+            std::cout << "Profile " << static_cast<unsigned>(records[match.record].id)
+                      << " successfully downloaded and saved to file \"" << targets[match.target].file_name << "\"."
+                      << std::endl;
+        }
     }
     for (const auto& match : pairing.saved) {
-        std::cout << "Profile " << static_cast<unsigned>(records[match.record].id)
-                  << " successfully downloaded and saved to file \"" << targets[match.target].file_name << "\"."
-                  << std::endl;
+        if (!write_failures[match.target].empty()) {
+            std::cerr << "Profile " << static_cast<unsigned>(records[match.record].id)
+                      << " was not saved: " << write_failures[match.target] << std::endl;
+            all_saved = false;
+        }
     }
     for (const std::size_t target : pairing.missing) {
-        std::cerr << "Profile " << static_cast<unsigned>(targets[target].number) << " was not returned by the device."
-                  << std::endl;
+        std::cerr << not_returned_text(targets[target].number, reply.refused) << std::endl;
     }
     if (!pairing.unrequested.empty()) {
         const unsigned number = records[pairing.unrequested.front()].id;
         throw std::runtime_error("Profile " + std::to_string(number)
                                  + " was returned by the device without a file name to save it to.");
     }
-    if (!pairing.missing.empty()) {
-        throw failure_reported{};  // the missing slots are named above
+    if (!all_saved) {
+        throw failure_reported{};  // the slots are named above
     }
 }
 
-void run_reset(arg_cursor& cursor, arg_vector args)
-{
-    std::vector<profile_id_t> numbers;
-    if (cursor < 0 && std::string_view(args[cursor]) == "all") {
-        ++cursor;
-        numbers = all_slots();
-    } else {
-        while (cursor < 0 && parse_profile_number(cursor, args, numbers)) {
-        }
-    }
-    reset_profiles(numbers);
-}
-
-void run_list(arg_cursor& /*cursor*/, arg_vector /*args*/)
+void print_profile_list()
 {
     const std::vector<profile> records = download_profiles(all_slots());
     if (records.empty()) {
@@ -189,22 +204,90 @@ void run_list(arg_cursor& /*cursor*/, arg_vector /*args*/)
     std::cout << frame_line << std::endl;
 }
 
+}  // namespace
+
+void run_upload(arg_cursor& cursor, arg_vector args)
+{
+    std::vector<profile_id_t> numbers;
+    std::vector<profile> records;
+    std::vector<std::string> file_names;
+    while (parse_profile_number(cursor, args, numbers)) {
+        profile record;
+        record.id = numbers.back();
+        file_names.push_back(take_file_name(cursor, args, missing_file_name_for(record.id)));
+        read_edid_file(file_names.back(), record);
+        records.push_back(record);
+    }
+    if (records.empty()) {
+        throw unrecognised_word{};
+    }
+    plan_step([records, file_names] {
+        upload_profiles(records);
+        if (command_settings().verify) {
+            verify_upload(slots_of_upload(records, file_names));
+        }
+    });
+}
+
+void run_download(arg_cursor& cursor, arg_vector args)
+{
+    std::vector<profile_id_t> numbers;
+    std::vector<download_target> targets;
+    while (parse_profile_number(cursor, args, numbers)) {
+        const profile_id_t number = numbers.back();
+        targets.push_back({number, take_file_name(cursor, args, missing_file_name_for(number))});
+    }
+    if (targets.empty()) {
+        throw unrecognised_word{};
+    }
+    if (const std::string refusal = shared_file_refusal(targets); !refusal.empty()) {
+        throw std::runtime_error(refusal);
+    }
+    plan_step([numbers, targets] { download_into_files(numbers, targets); });
+}
+
+void run_reset(arg_cursor& cursor, arg_vector args)
+{
+    std::vector<profile_id_t> numbers;
+    if (cursor < 0 && std::string_view(args[cursor]) == "all") {
+        ++cursor;
+        numbers = all_slots();
+    } else {
+        while (parse_profile_number(cursor, args, numbers)) {
+        }
+    }
+    if (numbers.empty()) {
+        throw unrecognised_word{};
+    }
+    plan_step([numbers] { reset_profiles(numbers); });
+}
+
+void run_list(arg_cursor& /*cursor*/, arg_vector /*args*/)
+{
+    plan_step(print_profile_list);
+}
+
 bool parse_profile_number(arg_cursor& cursor, arg_vector args, std::vector<profile_id_t>& numbers)
 {
     if (cursor >= 0) {
         return false;
     }
-    profile_id_t number = 0;
-    const number_refusal refusal = read_profile_number(args[cursor], number);
-    if (refusal != number_refusal::none) {
-        if (numbers.empty()) {
-            throw_refusal(refusal);
-        }
-        return false;
+    const std::string_view word(args[cursor]);
+    if (const std::optional<std::uint32_t> number = read_whole_number(word, std::numeric_limits<profile_id_t>::max())) {
+        numbers.push_back(static_cast<profile_id_t>(*number));
+        ++cursor;
+        return true;
     }
-    numbers.push_back(number);
-    ++cursor;
-    return true;
+    if (numbers.empty()) {
+        if (looks_like_option(word)) {
+            throw unrecognised_word{};
+        }
+        refuse_profile_number(word);
+    }
+    if (looks_like_number(word)) {
+        refuse_profile_number(word);
+    }
+    return false;
 }
 
 std::string take_file_name(arg_cursor& cursor, arg_vector args, const std::string& missing_text)

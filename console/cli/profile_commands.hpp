@@ -13,17 +13,23 @@
 
 namespace vistrel {
 
-// profile upload <profile_number> <edid_file> ...: every file is read before anything is
-// sent, so a missing or short file sends nothing. Success is silence: nothing is printed.
-// With verification on (the command context's `verify`), the uploaded slots are then
+// The handlers read their words and queue what they do (command_plan.hpp); a subcommand that
+// gets no slot at all, or whose first word is an option it does not know, does not match
+// (unrecognised_word).
+
+// profile upload <profile_number> <edid_file> ...: every file is read while the command line
+// is matched, so a missing or short file sends nothing. Success is silence: nothing is
+// printed. With verification on (the command context's `verify`), the uploaded slots are then
 // downloaded in one more exchange and compared with their files; each slot that differs or
 // does not come back is named on standard error with its file, and fails the command.
 void run_upload(arg_cursor& cursor, arg_vector args);
 
 // profile download <profile_number> <filename> ...: saves each returned profile into the
-// file named after its slot number. Slots that were asked for and did not come back are
-// named on standard error; a profile that no file name was given for is not saved and fails
-// the command once the others are saved.
+// file named after its slot number. Two slots named for one file (also spelled differently,
+// or through a link) are refused before anything is sent. Every slot is accounted for: a
+// success line on standard output, or on standard error why it was not saved (not returned,
+// returned unusable, its file not written); a profile that no file name was given for is not
+// saved and fails the command once the others are saved.
 void run_download(arg_cursor& cursor, arg_vector args);
 
 // profile reset (all | <profile_number> ...): "all", or the profile numbers up to the first
@@ -34,11 +40,12 @@ void run_reset(arg_cursor& cursor, arg_vector args);
 // data string; prints nothing at all when the device returned no profile.
 void run_list(arg_cursor& cursor, arg_vector args);
 
-// Reads the current word like std::stoi (leading blanks, a sign, digits, the rest ignored) and
-// accepts 0 to 255. On success appends the number, consumes the word and returns true.
-// Otherwise throws while `numbers` is still empty (std::invalid_argument "invalid stoi
-// argument", std::out_of_range "stoi argument out of range" or "profile id"), and returns
-// false without consuming the word once it holds a number.
+// Reads the current word as a profile number: a whole decimal number from 0 to 255, digits
+// only. On success appends the number, consumes the word and returns true. A word that is no
+// such number raises std::runtime_error 'Profile number "<word>" is not a whole number from 0
+// to 255.' when it is the first one, or when it is meant as a number (a digit first, or a sign
+// and a digit); a first word that is an option's ("-h") raises unrecognised_word. Any other
+// later word ends the numbers: returns false without consuming it. No word left: false.
 bool parse_profile_number(arg_cursor& cursor, arg_vector args, std::vector<profile_id_t>& numbers);
 
 // Returns the current word and consumes it; with no word left raises std::runtime_error with

@@ -21,8 +21,15 @@ using arg_cursor = std::int32_t;
 using arg_vector = char**;
 
 // Called once its entry's word and nested options are matched; consumes its own words by
-// advancing the cursor (never past 0) and reports failure only by throwing.
+// advancing the cursor (never past 0) and reports failure only by throwing. What the entry
+// does with the device or with files it queues with plan_step (command_plan.hpp): nothing of
+// a command line runs before all of its words matched.
 using option_handler = void (*)(arg_cursor& cursor, arg_vector args);
+
+// Thrown by a handler whose own words are missing, or whose current word is none of its own
+// (an option it does not know): the command line does not match, and the option help names
+// the current word.
+struct unrecognised_word {};
 
 struct option_map;
 

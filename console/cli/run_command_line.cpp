@@ -1,5 +1,6 @@
 #include "console/cli/run_command_line.hpp"
 
+#include "console/cli/command_plan.hpp"
 #include "console/cli/help_texts.hpp"
 #include "console/cli/registry.hpp"
 #include "console/cli/system_commands.hpp"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr std::string_view no_word = "<empty>";
 
+// Matches the whole command line against the registry, queuing what it does, and runs the
+// queue only when every word matched.
 int walk_command_line(int argc, arg_vector args)
 {
     const arg_cursor program = -argc;
@@ -24,6 +27,7 @@ int walk_command_line(int argc, arg_vector args)
     }
     if (cursor == 0) {
         if (devices_listed) {
+            run_planned_steps();
             return 0;
         }
         print_usage(std::cerr, program, 0, args);
@@ -39,15 +43,23 @@ int walk_command_line(int argc, arg_vector args)
     const option_map& level = *group->second;
     ++cursor;
     if (cursor == 0 && level.help_if_empty) {
+        run_planned_steps();
         print_option_help(std::cerr, group_name, level, no_word);
         return 0;
     }
 
-    while (match_option(level, cursor, args)) {
+    try {
+        while (match_option(level, cursor, args)) {
+        }
+    } catch (const unrecognised_word&) {
+        print_option_help(std::cerr, group_name, level, cursor != 0 ? std::string_view(args[cursor]) : no_word);
+        return 1;
     }
     if (cursor != 0) {
         print_option_help(std::cerr, group_name, level, args[cursor]);
+        return 1;
     }
+    run_planned_steps();
     return 0;
 }
 
@@ -61,6 +73,10 @@ bool results_written()
 
 int run_commands(int argc, char** argv)
 {
+    // Whatever ends the run, nothing queued outlives it.
+    struct plan_guard {
+        ~plan_guard() { discard_planned_steps(); }
+    } const guard;
     try {
         return walk_command_line(argc, argv + (argc > 0 ? argc : 0));
     } catch (const failure_reported&) {

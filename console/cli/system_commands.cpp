@@ -1,5 +1,6 @@
 #include "console/cli/system_commands.hpp"
 
+#include "console/cli/command_plan.hpp"
 #include "console/cli/edid_file.hpp"
 #include "console/cli/profile_commands.hpp"
 #include "console/events/command_context.hpp"
@@ -9,7 +10,7 @@
 
 #include <cstdint>
 #include <iostream>
-#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,14 +28,26 @@ void set_port(arg_cursor& cursor, arg_vector args)
 
 void list_devices(arg_cursor& /*cursor*/, arg_vector /*args*/)
 {
-    const std::vector<std::string> ports =
+    const found_device_ports found =
         find_device_ports(contract::vendor_id, contract::product_id, contract::highest_interface);
+    for (const auto& device : found.skipped) {
+        std::cerr << "Skipped USB device " << device.name << ": " << device.reason << std::endl;
+    }
     std::cout << "Found devices:\n";
-    for (const auto& port : ports) {
+    for (const auto& port : found.ports) {
         std::cout << port << '\n';
     }
     std::cout << std::endl;
     devices_listed = true;
+}
+
+void plan_device_listing(arg_cursor& /*cursor*/, arg_vector /*args*/)
+{
+    devices_listed = true;
+    plan_step([] {
+        arg_cursor no_words = 0;
+        list_devices(no_words, nullptr);
+    });
 }
 
 void set_timeout(arg_cursor& cursor, arg_vector args)
@@ -45,30 +58,54 @@ void set_timeout(arg_cursor& cursor, arg_vector args)
     if (current_command_context == nullptr) {
         throw std::logic_error("-t used outside a command");
     }
-    const long value = std::stol(args[cursor]);
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
-        throw std::out_of_range("stol argument out of range");
+    const std::optional<std::uint32_t> value = read_whole_number(args[cursor], longest_timeout);
+    if (!value) {
+        throw std::runtime_error("Time-out \"" + std::string(args[cursor])
+                                 + "\" is not a whole number of seconds from 0 to " + std::to_string(longest_timeout)
+                                 + ".");
     }
-    current_command_context->timeout = value;
+    current_command_context->timeout = *value;
     ++cursor;
 }
 
 void run_information(arg_cursor& /*cursor*/, arg_vector /*args*/)
 {
-    const system_information information = request_system_information();
-    std::cout << "system information:\nhardware version: " << to_string(information.hardware)
-              << "\nfirmware version: " << to_string(information.firmware)
-              << "\njson schema version: " << to_string(information.json_schema)
-              << "\nschema url: " << information.schema_url << std::endl;
+    plan_step([] {
+        const system_information information = request_system_information();
+        std::cout << "system information:\nhardware version: " << to_string(information.hardware)
+                  << "\nfirmware version: " << to_string(information.firmware)
+                  << "\njson schema version: " << to_string(information.json_schema)
+                  << "\nschema url: " << information.schema_url << std::endl;
+    });
 }
 
 void run_check(arg_cursor& cursor, arg_vector args)
 {
     const std::string name = take_file_name(cursor, args, "missing file name");
-    profile record;
-    record.id = 255;
-    read_edid_file(name, record);
-    write_edid_file(name + ".D", record);
+    plan_step([name] {
+        profile record;
+        record.id = 255;
+        read_edid_file(name, record);
+        write_edid_file(name + ".D", record);
+    });
+}
+
+std::optional<std::uint32_t> read_whole_number(std::string_view word, std::uint32_t largest)
+{
+    if (word.empty()) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char digit : word) {
+        if (digit < '0' || digit > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+        if (value > largest) {
+            return std::nullopt;  // also keeps the sum far from overflowing
+        }
+    }
+    return static_cast<std::uint32_t>(value);
 }
 
 }  // namespace vistrel

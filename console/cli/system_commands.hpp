@@ -5,6 +5,10 @@
 
 #include "console/cli/registry.hpp"
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 namespace vistrel {
 
 // Set by -l: a command line of global options alone then ends successfully.
@@ -20,10 +24,16 @@ void set_port(arg_cursor& cursor, arg_vector args);
 // printed: a failed discovery prints nothing.
 void list_devices(arg_cursor& cursor, arg_vector args);
 
-// -t <timeout_in_s>: the word is read like std::stol reads it (leading blanks, a sign,
-// digits, the rest ignored), limited to 32 bits whatever the width of long; zero and
-// negative values are kept. Without a word: std::runtime_error "incorrectly specified
-// timeout".
+// The handler of -l: queues the listing and sets devices_listed.
+void plan_device_listing(arg_cursor& cursor, arg_vector args);
+
+// The longest time-out that -t takes, in seconds.
+inline constexpr std::uint32_t longest_timeout = 2147483647;
+
+// -t <timeout_in_s>: a whole decimal number of seconds from 0 to longest_timeout, digits
+// only. Anything else (a sign, a fraction, hexadecimal, trailing letters, a larger number)
+// raises std::runtime_error "Time-out "<word>" is not a whole number of seconds from 0 to
+// 2147483647."; without a word: std::runtime_error "incorrectly specified timeout".
 void set_timeout(arg_cursor& cursor, arg_vector args);
 
 // system information: the device's versions and schema URL on standard output.
@@ -33,5 +43,9 @@ void run_information(arg_cursor& cursor, arg_vector args);
 // ".D" appended, the way upload would read it and download would write it; no device is
 // involved.
 void run_check(arg_cursor& cursor, arg_vector args);
+
+// The value of a word of decimal digits alone, when it is at most `largest`; nothing for
+// any other word (empty, signed, with other characters, or larger).
+std::optional<std::uint32_t> read_whole_number(std::string_view word, std::uint32_t largest);
 
 }  // namespace vistrel

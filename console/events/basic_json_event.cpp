@@ -9,7 +9,7 @@ bool read_error_details(const std::vector<std::uint8_t>& details, std::int32_t& 
 {
     basic_json_data target(1,
                            {
-                               {"number", key_handler{value_type::integer, &number, store_integer}},
+                               {"number", key_handler{value_type::integer, &number, store_int32}},
                                {"message", key_handler{value_type::string, &message, store_string}},
                            });
     return parse_nested(details, target) == MINIJSON_OK;

@@ -3,8 +3,7 @@
 namespace vistrel {
 
 json_event_json_error::json_event_json_error(const json_event_base& envelope)
-    : basic_json_event(envelope),
-      internal(1, {{"position", key_handler{value_type::integer, &position, store_integer}}})
+    : basic_json_event(envelope), internal(1, {{"position", key_handler{value_type::integer, &position, store_uint32}}})
 {
     fill(envelope);
     throw json_event_json_error(*this);
@@ -13,7 +12,7 @@ json_event_json_error::json_event_json_error(const json_event_base& envelope)
 json_event_json_error::json_event_json_error(const json_event_json_error& other)
     : basic_json_event(other),
       position(other.position),
-      internal(1, {{"position", key_handler{value_type::integer, &position, store_integer}}})
+      internal(1, {{"position", key_handler{value_type::integer, &position, store_uint32}}})
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 #include "codec/minijson_text.h"
 
@@ -12,20 +13,28 @@ namespace {
 constexpr int base64_complete = 0;
 constexpr int base64_padding_missing = -2;
 
+std::string short_edid_reason(std::size_t size)
+{
+    return "its EDID of " + std::to_string(size) + (size == 1 ? " byte" : " bytes") + " is shorter than an EDID block ("
+        + std::to_string(edid_block_size) + " bytes)";
+}
+
 }  // namespace
 
-json_event_profiles::profile_reader::profile_reader(std::vector<profile>& list)
+json_event_profiles::profile_reader::profile_reader(std::vector<profile>& list, std::vector<refused_profile>& refusals)
     : basic_json_data(1,
                       {
-                          {"profile", key_handler{value_type::integer, &pending_profile, store_integer}},
+                          {"profile", key_handler{value_type::integer, &pending_profile, store_int64}},
                           {"edid", key_handler{value_type::string, &pending_edid, store_string}},
                       }),
-      profiles(list)
+      profiles(list),
+      refused(refusals)
 {
 }
 
-json_event_profiles::profile_reader::profile_reader(std::vector<profile>& list, const profile_reader& other)
-    : profile_reader(list)
+json_event_profiles::profile_reader::profile_reader(std::vector<profile>& list, std::vector<refused_profile>& refusals,
+                                                    const profile_reader& other)
+    : profile_reader(list, refusals)
 {
     pending_profile = other.pending_profile;
     pending_edid = other.pending_edid;
@@ -33,7 +42,7 @@ json_event_profiles::profile_reader::profile_reader(std::vector<profile>& list, 
 
 void json_event_profiles::profile_reader::try_accept()
 {
-    if (pending_profile < no_slot) {
+    if (pending_profile >= 0 && pending_profile < no_slot) {
         present();
     }
 }
@@ -60,6 +69,11 @@ bool json_event_profiles::profile_reader::present()
     if ((result != base64_complete && result != base64_padding_missing) || decoded_count > contract::edid_size) {
         return false;
     }
+    // A part of a block is no EDID: saved, it would look like one and could not be uploaded.
+    if (decoded_count < edid_block_size) {
+        refused.push_back({static_cast<std::uint8_t>(pending_profile), short_edid_reason(decoded_count)});
+        return false;
+    }
     profile record;
     record.id = static_cast<std::uint8_t>(pending_profile);
     std::copy_n(decoded.begin(), decoded_count, record.edid.begin());
@@ -70,7 +84,7 @@ bool json_event_profiles::profile_reader::present()
 }
 
 json_event_profiles::json_event_profiles(const json_event_base& envelope)
-    : basic_json_event(envelope), internal(profiles)
+    : basic_json_event(envelope), internal(profiles, refused)
 {
     fill(envelope);
     if (event_case == case_code::error) {
@@ -79,7 +93,7 @@ json_event_profiles::json_event_profiles(const json_event_base& envelope)
 }
 
 json_event_profiles::json_event_profiles(const json_event_base& envelope, as_received_t tag)
-    : basic_json_event(envelope, tag), internal(profiles)
+    : basic_json_event(envelope, tag), internal(profiles, refused)
 {
 }
 
@@ -89,7 +103,10 @@ json_event_profiles json_event_profiles::unrequested_answer(const json_event_bas
 }
 
 json_event_profiles::json_event_profiles(const json_event_profiles& other)
-    : basic_json_event(other), profiles(other.profiles), internal(profiles, other.internal)
+    : basic_json_event(other),
+      profiles(other.profiles),
+      refused(other.refused),
+      internal(profiles, refused, other.internal)
 {
 }
 

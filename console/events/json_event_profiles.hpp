@@ -33,26 +33,32 @@ public:
     // In the order of the reply.
     std::vector<profile> profiles;
 
+    // Slots whose items came with an EDID too short to be one, in the order of the reply.
+    std::vector<refused_profile> refused;
+
 private:
     json_event_profiles(const json_event_base& envelope, as_received_t tag);
 
     // Reads the members of one item object of the data array and appends a profile as
     // soon as its slot number and its decodable EDID text have arrived, in either order.
     // A number or a text never pairs with one of another item.
+    // A slot number outside 0 to 254 is never taken, whatever its width: it is kept whole,
+    // never cut to fewer bits.
     class profile_reader : public basic_json_data {
     public:
-        explicit profile_reader(std::vector<profile>& list);
-        profile_reader(std::vector<profile>& list, const profile_reader& other);
+        profile_reader(std::vector<profile>& list, std::vector<refused_profile>& refusals);
+        profile_reader(std::vector<profile>& list, std::vector<refused_profile>& refusals, const profile_reader& other);
         void try_accept() override;
         void start_item() override;
         // Decodes the pending EDID text; true when a profile was appended.
         bool present();
 
-        std::uint32_t pending_profile = no_slot;
+        std::int64_t pending_profile = no_slot;
         std::string pending_edid;  // Base64
 
     private:
         std::vector<profile>& profiles;
+        std::vector<refused_profile>& refused;
     };
 
     profile_reader internal;

@@ -1,5 +1,7 @@
 #include "console/events/json_event_sysinfo.hpp"
 
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace vistrel {
@@ -17,32 +19,39 @@ std::string to_string(const item_version& version)
 json_data_version::json_data_version() : basic_json_data(1)
 {
     key_table = {
-        {"major", key_handler{value_type::integer, &pending.major, store_integer}},
-        {"minor", key_handler{value_type::integer, &pending.minor, store_integer}},
-        {"note", key_handler{value_type::string, &pending.note, store_string}},
+        {"major", key_handler{value_type::integer, &pending_major, store_int64}},
+        {"minor", key_handler{value_type::integer, &pending_minor, store_int64}},
+        {"note", key_handler{value_type::string, &pending_note, store_string}},
     };
 }
 
 json_data_version::json_data_version(const json_data_version& other) : json_data_version()
 {
-    pending = other.pending;
+    *this = other;
 }
 
 json_data_version& json_data_version::operator=(const json_data_version& other)
 {
-    pending = other.pending;
+    pending_major = other.pending_major;
+    pending_minor = other.pending_minor;
+    pending_note = other.pending_note;
     return *this;
 }
 
 bool json_data_version::present(item_version& target)
 {
-    if (pending.major == 0 && pending.minor == 0) {
+    const auto fits = [](std::int64_t number) {
+        return number >= 0 && number <= std::int64_t{std::numeric_limits<std::uint32_t>::max()};
+    };
+    if ((pending_major == 0 && pending_minor == 0) || !fits(pending_major) || !fits(pending_minor)) {
         return false;
     }
-    target.major = pending.major;
-    target.minor = pending.minor;
-    target.note = std::move(pending.note);
-    pending = item_version{};
+    target.major = static_cast<std::uint32_t>(pending_major);
+    target.minor = static_cast<std::uint32_t>(pending_minor);
+    target.note = std::move(pending_note);
+    pending_major = 0;
+    pending_minor = 0;
+    pending_note.clear();
     return true;
 }
 

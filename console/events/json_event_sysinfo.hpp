@@ -39,11 +39,15 @@ public:
     ~json_data_version() override = default;
 
     // Hands the version read so far to `target` and starts over, unless it is still 0.0
-    // (which counts as not received). Returns whether it was handed over.
+    // or a number lies outside 0 to 2^32 - 1 (both count as not received). Returns whether
+    // it was handed over.
     bool present(item_version& target);
 
-    // The version being read; members that a version object lacks keep their value.
-    item_version pending;
+    // The version being read; members that a version object lacks keep their value. The
+    // numbers are kept whole until they are handed over.
+    std::int64_t pending_major = 0;
+    std::int64_t pending_minor = 0;
+    std::string pending_note;
 };
 
 class json_event_sysinfo : public basic_json_event<category_code::system, case_code::update, case_code::state>,

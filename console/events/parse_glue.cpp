@@ -1,6 +1,6 @@
 #include "console/events/parse_glue.hpp"
 
-#include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "codec/minijson_text.h"
@@ -68,10 +68,25 @@ int parse_nested(const char* text, std::size_t length, parse_data_base& target)
     return result;
 }
 
-void store_integer(void* target, const value_view& value)
+void store_int32(void* target, const value_view& value)
 {
-    const auto low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(value.value.integer));
-    std::memcpy(target, &low, sizeof low);
+    const std::int64_t number = value.value.integer;
+    if (number >= std::numeric_limits<std::int32_t>::min() && number <= std::numeric_limits<std::int32_t>::max()) {
+        *static_cast<std::int32_t*>(target) = static_cast<std::int32_t>(number);
+    }
+}
+
+void store_uint32(void* target, const value_view& value)
+{
+    const std::int64_t number = value.value.integer;
+    if (number >= 0 && number <= std::int64_t{std::numeric_limits<std::uint32_t>::max()}) {
+        *static_cast<std::uint32_t*>(target) = static_cast<std::uint32_t>(number);
+    }
+}
+
+void store_int64(void* target, const value_view& value)
+{
+    *static_cast<std::int64_t*>(target) = value.value.integer;
 }
 
 void store_string(void* target, const value_view& value)

@@ -92,8 +92,15 @@ struct key_handler {
     store_function store;
 };
 
-// Integer into a 32-bit field (std::int32_t or std::uint32_t); wider values keep their low half.
-void store_integer(void* target, const value_view& value);
+// Integer into a std::int32_t field. A value outside the field's range is not stored: the
+// field keeps what it held (its "absent" value), never a part of the number.
+void store_int32(void* target, const value_view& value);
+
+// Integer from 0 to 2^32 - 1 into a std::uint32_t field; any other value is not stored.
+void store_uint32(void* target, const value_view& value);
+
+// Integer into a std::int64_t field, whole.
+void store_int64(void* target, const value_view& value);
 
 // String, decoded, into a std::string field.
 void store_string(void* target, const value_view& value);

@@ -36,6 +36,12 @@ struct profile {
     std::uint64_t edid_size = 0;  // bytes decoded from the reply or read from a file
 };
 
+// A slot that the device sent without a usable EDID, and why; no profile was made of it.
+struct refused_profile {
+    std::uint8_t id = 0;
+    std::string reason;  // e.g. "its EDID of 1 byte is shorter than an EDID block (128 bytes)"
+};
+
 // The 128 bytes of the block add up to 0 modulo 256.
 bool edid_checksum_ok(edid_block block);
 

@@ -30,16 +30,43 @@ serial_channel& process_serial_channel()
 
 using reply_clock = std::chrono::steady_clock;
 
-// Now plus the time-out in whole seconds; now for zero or less.
-reply_clock::time_point reply_deadline(std::int64_t timeout_seconds)
+// How long an exchange waits: until `first` for a reply; a reply whose first bytes have come
+// by then may take until `last`, one more time-out, to end. A reply that has begun is
+// judged whole, never taken for silence nor cut.
+struct reply_deadlines {
+    reply_clock::time_point first;
+    reply_clock::time_point last;
+};
+
+// Now plus the time-out in whole seconds (now for zero or less), and as much again.
+reply_deadlines deadlines_for(std::int64_t timeout_seconds)
 {
     const auto now = reply_clock::now();
-    if (timeout_seconds <= 0) {
-        return now;
-    }
     // A century stands for any longer time-out and keeps the clock arithmetic in range.
     constexpr std::int64_t longest = 100LL * 365 * 24 * 60 * 60;
-    return now + std::chrono::seconds(std::min(timeout_seconds, longest));
+    const auto timeout = std::chrono::seconds(std::clamp<std::int64_t>(timeout_seconds, 0, longest));
+    return {now + timeout, now + 2 * timeout};
+}
+
+enum class wait_outcome { ready, silent, unfinished };
+
+// Waits for `next` until the first deadline, and on until the last one when a message has
+// begun by then: ready, no message begun by the first deadline, or one begun and not ended.
+wait_outcome wait_for_message(serial_reader& source, std::future<json_event_base>& next,
+                              const reply_deadlines& deadlines)
+{
+    if (next.wait_until(deadlines.first) != std::future_status::timeout) {
+        return wait_outcome::ready;
+    }
+    if (!source.message_begun()) {
+        // A message that ended between the two looks is here now.
+        return next.wait_for(std::chrono::seconds(0)) == std::future_status::timeout ? wait_outcome::silent
+                                                                                     : wait_outcome::ready;
+    }
+    if (next.wait_until(deadlines.last) != std::future_status::timeout) {
+        return wait_outcome::ready;
+    }
+    return wait_outcome::unfinished;
 }
 
 // The message converted into Event, or nothing when it belongs to another category. The
@@ -57,13 +84,13 @@ std::optional<Event> convert_reply(const json_event_base& envelope)
 
 // The first message that converts into Event; messages of other categories are skipped.
 // A failure of the receive thread is raised as it was stored. Throws "waiting for result
-// timeouted" when the deadline passes first.
+// timeouted" when the deadlines pass first.
 template <typename Event>
-Event wait_for_reply(serial_reader& source, reply_clock::time_point deadline)
+Event wait_for_reply(serial_reader& source, const reply_deadlines& deadlines)
 {
     for (;;) {
         std::future<json_event_base> next = source.next_message();
-        if (next.wait_until(deadline) != std::future_status::ready) {
+        if (wait_for_message(source, next, deadlines) != wait_outcome::ready) {
             throw std::runtime_error("waiting for result timeouted");
         }
         if (std::optional<Event> reply = convert_reply<Event>(next.get())) {
@@ -73,17 +100,18 @@ Event wait_for_reply(serial_reader& source, reply_clock::time_point deadline)
 }
 
 // Returns when no message of category user profiles arrives before the deadline; such
-// a message is raised as the event it converts into.
-void wait_for_silence(serial_reader& source, reply_clock::time_point deadline)
+// a message is raised as the event it converts into. A message that has begun by the
+// deadline and does not end by the last one fails the exchange: it may be a refusal.
+void wait_for_silence(serial_reader& source, const reply_deadlines& deadlines)
 {
     for (;;) {
         std::future<json_event_base> next = source.next_message();
-        const std::future_status status = next.wait_until(deadline);
-        if (status == std::future_status::timeout) {
+        const wait_outcome outcome = wait_for_message(source, next, deadlines);
+        if (outcome == wait_outcome::silent) {
             return;
         }
-        if (status == std::future_status::deferred) {
-            throw std::runtime_error("unknown fail");
+        if (outcome == wait_outcome::unfinished) {
+            throw std::runtime_error("waiting for the end of a reply timeouted");
         }
         const json_event_base envelope = next.get();
         // Any answer of this category tells of a problem with the request, whatever its
@@ -146,7 +174,7 @@ auto run_exchange(serial_channel& channel, Build build, Wait wait)
         const command_context settings = command_settings();
         exchange_session session(channel, settings.trace);
         session.send(request, settings.trace);
-        return wait(session.replies(), reply_deadline(settings.timeout));
+        return wait(session.replies(), deadlines_for(settings.timeout));
     } catch (...) {
         report(request);
     }
@@ -173,8 +201,8 @@ system_information request_system_information(serial_channel& channel)
 {
     return run_exchange<report_system_failure>(
         channel, [] { return build_request(request_kind::system_information); },
-        [](serial_reader& target, reply_clock::time_point deadline) {
-            return system_information(wait_for_reply<json_event_sysinfo>(target, deadline));
+        [](serial_reader& target, const reply_deadlines& deadlines) {
+            return system_information(wait_for_reply<json_event_sysinfo>(target, deadlines));
         });
 }
 
@@ -196,10 +224,21 @@ std::vector<profile> download_profiles(const std::vector<profile_id_t>& numbers)
 
 std::vector<profile> download_profiles(const std::vector<profile_id_t>& numbers, serial_channel& channel)
 {
+    return download_profile_items(numbers, channel).profiles;
+}
+
+downloaded_profiles download_profile_items(const std::vector<profile_id_t>& numbers)
+{
+    return download_profile_items(numbers, process_serial_channel());
+}
+
+downloaded_profiles download_profile_items(const std::vector<profile_id_t>& numbers, serial_channel& channel)
+{
     return run_exchange<report_profile_failure>(
         channel, [&] { return build_request(request_kind::download, numbers); },
-        [](serial_reader& target, reply_clock::time_point deadline) {
-            return std::move(wait_for_reply<json_event_profiles>(target, deadline).profiles);
+        [](serial_reader& target, const reply_deadlines& deadlines) {
+            json_event_profiles reply = wait_for_reply<json_event_profiles>(target, deadlines);
+            return downloaded_profiles{std::move(reply.profiles), std::move(reply.refused)};
         });
 }
 

@@ -35,6 +35,14 @@ void upload_profiles(const std::vector<profile>& profiles, serial_channel& chann
 std::vector<profile> download_profiles(const std::vector<profile_id_t>& numbers);
 std::vector<profile> download_profiles(const std::vector<profile_id_t>& numbers, serial_channel& channel);
 
+// The same, with the slots whose items could not be used, and why.
+struct downloaded_profiles {
+    std::vector<profile> profiles;
+    std::vector<refused_profile> refused;
+};
+downloaded_profiles download_profile_items(const std::vector<profile_id_t>& numbers);
+downloaded_profiles download_profile_items(const std::vector<profile_id_t>& numbers, serial_channel& channel);
+
 // Like upload_profiles.
 void reset_profiles(const std::vector<profile_id_t>& numbers);
 void reset_profiles(const std::vector<profile_id_t>& numbers, serial_channel& channel);

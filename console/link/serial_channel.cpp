@@ -32,6 +32,11 @@ bool is_line_end(unsigned char byte)
     return byte == '\n' || byte == '\r';
 }
 
+bool is_blank(unsigned char byte)
+{
+    return byte == ' ' || byte == '\t' || is_line_end(byte);
+}
+
 // Bytes up to and including the first line end (CR LF counts as one), or none.
 std::size_t through_line_end(const unsigned char* data, std::size_t size)
 {
@@ -81,10 +86,37 @@ bool receive_buffer::make_room()
 
 void receive_buffer::commit(std::size_t n)
 {
-    used_ += n < free_space() ? n : free_space();
+    const std::size_t added = n < free_space() ? n : free_space();
+    used_ += added;
+    if (cut_line_ > 0) {
+        settle_cut_line(added);
+    }
     if (skipping_line_) {
         skip_to_line_end();
     }
+}
+
+void receive_buffer::cut_unfinished_line()
+{
+    const auto last_line_end =
+        std::find_if(std::make_reverse_iterator(start_ + used_), std::make_reverse_iterator(start_), is_line_end);
+    const auto tail = static_cast<std::size_t>(last_line_end - std::make_reverse_iterator(start_ + used_));
+    cut_line_ = std::all_of(start_ + used_ - tail, start_ + used_, is_blank) ? 0 : tail;
+}
+
+void receive_buffer::settle_cut_line(std::size_t new_bytes)
+{
+    unsigned char* const fresh = start_ + used_ - new_bytes;
+    unsigned char* const first = std::find_if_not(fresh, start_ + used_, is_blank);
+    if (first == start_ + used_) {
+        return;  // nothing telling yet
+    }
+    if (*first == '{') {
+        unsigned char* const cut = fresh - cut_line_;
+        std::memmove(cut, fresh, new_bytes);
+        used_ -= cut_line_;
+    }
+    cut_line_ = 0;
 }
 
 void receive_buffer::consume(std::size_t n)
@@ -95,6 +127,7 @@ void receive_buffer::consume(std::size_t n)
     }
     std::memmove(start_, start_ + n, used_ - n);
     used_ -= n;
+    cut_line_ = std::min(cut_line_, used_);
 }
 
 void receive_buffer::drop_line()
@@ -110,6 +143,7 @@ void receive_buffer::drop_line()
 void receive_buffer::drop_rest_of_line()
 {
     used_ = 0;
+    cut_line_ = 0;
     skipping_line_ = true;
 }
 
@@ -118,6 +152,7 @@ void receive_buffer::skip_to_line_end()
     const std::size_t count = through_line_end(start_, used_);
     if (count == 0) {
         used_ = 0;
+        cut_line_ = 0;
         return;
     }
     consume(count);
@@ -203,6 +238,7 @@ void serial_channel::close()
     if (thread_.joinable()) {
         return;
     }
+    buffer_.cut_unfinished_line();
     // Runs, on this thread, whatever the io_context still holds (the cancelled read), so
     // that the next start begins clean.
     try {

@@ -57,14 +57,23 @@ public:
     // kept. The bytes held stay.
     void stop_dropping() { skipping_line_ = false; }
 
+    // Marks the bytes after the last line end, the start of a message whose rest has not
+    // come, as cut off: the port closes and its rest may be lost with it. Whether it was is
+    // told by the next bytes that come: when they begin a message of their own ("{" first),
+    // the cut-off start is dropped, so that it is never glued to another message; otherwise
+    // they are its rest, and it stays.
+    void cut_unfinished_line();
+
 private:
     void skip_to_line_end();
+    void settle_cut_line(std::size_t new_bytes);
 
     unsigned char* start_ = nullptr;
     std::size_t used_ = 0;
     std::size_t capacity_ = 0;
     std::size_t limit_;
     bool skipping_line_ = false;  // drop committed bytes up to the next line end
+    std::size_t cut_line_ = 0;  // bytes at the end of the block that belong to a cut-off message
 };
 
 // The port is opened by an exchange and closed after it; the buffer outlives the exchanges:

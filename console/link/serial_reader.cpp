@@ -3,6 +3,7 @@
 #include "codec/json_error.hpp"
 #include "console/link/request.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 #include <utility>
@@ -22,6 +23,9 @@ bool serial_reader::do_call(unsigned char* data, std::size_t& length)
     std::size_t parsed = length;
     const int code = event.parse_received(reinterpret_cast<const char*>(data), &parsed, parse_state);
     if (code == MINIJSON_UNFINISHED) {
+        begun = std::any_of(data, data + length, [](unsigned char byte) {
+            return byte != ' ' && byte != '\t' && byte != '\n' && byte != '\r';
+        });
         return true;
     }
     if (code != MINIJSON_OK) {
@@ -46,9 +50,16 @@ void serial_reader::on_failure(std::exception_ptr failure)
 
 std::promise<json_event_base> serial_reader::take_result()
 {
+    begun = false;
     std::promise<json_event_base> current = std::exchange(result, {});
     pending.push_back(result.get_future());
     return current;
+}
+
+bool serial_reader::message_begun()
+{
+    const std::lock_guard<std::mutex> guard(lock());
+    return begun;
 }
 
 std::future<json_event_base> serial_reader::next_message()

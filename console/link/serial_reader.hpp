@@ -119,6 +119,10 @@ public:
     // previous one is kept for it. Takes the lock.
     std::future<json_event_base> next_message();
 
+    // Whether the first bytes of a message have come and its end has not: a reply has
+    // begun. Blank bytes alone begin nothing. Takes the lock.
+    bool message_begun();
+
 private:
     // Parses data[0, length) from its first byte in line mode. Returns true while the
     // message is unfinished; after a complete message, delivers its envelope and leaves
@@ -135,6 +139,7 @@ private:
     std::promise<json_event_base> result;  // the promise of the next completed message
     std::deque<std::future<json_event_base>> pending;  // futures not yet taken, oldest first
     json_event_base event;  // the envelope being parsed
+    bool begun = false;  // the buffer holds the unfinished start of a message
     minijson_parse_context_t parse_state{};
 };
 
