@@ -17,8 +17,10 @@
 // an interface, or names longer than 32 bytes. The backend must list exactly the device
 // folders, read a well-formed identity as written, read no identity out of a file that does
 // not hold one, and name only ports that are there; a usb_error is its answer to anything
-// else. Any other exception escapes and is reported. Each process works in a folder of its own,
-// named after its process ID; one left behind by a process that crashed is removed by the next.
+// else. Discovery over a tree that could be listed must not fail: it leaves out, by name, the
+// devices it cannot read. Any other exception escapes and is reported. Each process works in a
+// folder of its own, named after its process ID; one left behind by a process that crashed is
+// removed by the next.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -214,7 +216,7 @@ public:
         auto device = expected.begin();
         std::set<std::string> all_ports;
         for (const auto& usb_device : listed) {
-            if (usb_device.location != (root_ / device->first).string()) {
+            if (usb_device.location != (root_ / device->first).string() || usb_device.name != device->first) {
                 std::abort();
             }
             const device_entry& entry = *device->second;
@@ -229,12 +231,16 @@ public:
             all_ports.insert(entry.ports.begin(), entry.ports.end());
             ++device;
         }
-        try {
-            for (const auto& port : vistrel::find_device_ports(usb, vistrel::contract::vendor_id,
-                                                               vistrel::contract::product_id, highest_)) {
-                check_port(all_ports, port);
+        // Once the devices are listed, a device that cannot be read is left out, not a failure.
+        const auto found =
+            vistrel::find_device_ports(usb, vistrel::contract::vendor_id, vistrel::contract::product_id, highest_);
+        for (const auto& port : found.ports) {
+            check_port(all_ports, port);
+        }
+        for (const auto& skipped : found.skipped) {
+            if (expected.count(skipped.name) == 0 || skipped.reason.empty()) {
+                std::abort();
             }
-        } catch (const vistrel::usb_error&) {
         }
     }
 

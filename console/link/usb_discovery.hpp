@@ -18,6 +18,9 @@ struct usb_device {
     // sysfs root on Linux, its device instance ID ("USB\VID_0483&PID_5740\<serial>") on
     // Windows.
     std::string location;
+    // What messages call the device: the name of its sysfs folder ("1-2") on Linux, its
+    // device instance ID on Windows.
+    std::string name;
 };
 
 // Failure of USB enumeration or of a USB device lookup. Deliberately not a
@@ -39,6 +42,9 @@ public:
     // All connected devices, in a stable order. Throws usb_error when they cannot be listed.
     virtual std::vector<usb_device> list_connected_devices() const = 0;
 
+    // The lookups of one device below throw usb_error with the reason alone ("cannot read
+    // idVendor.", "no serial port."): whoever reports it names the device.
+
     // The device's identity. Throws usb_error when it cannot be read.
     virtual std::uint16_t vendor_id(const usb_device& device) const = 0;
     virtual std::uint16_t product_id(const usb_device& device) const = 0;
@@ -53,16 +59,31 @@ public:
 // The enumerator of the platform the program runs on; defined by the platform's backend.
 const usb_enumerator& platform_usb_enumerator();
 
+// A connected device that discovery could not read, and why (the usb_error's text).
+struct skipped_usb_device {
+    std::string name;  // usb_device::name
+    std::string reason;
+
+    bool operator==(const skipped_usb_device&) const = default;
+};
+
+// What discovery found: the ports of the matching devices, and the devices it left out.
+struct found_device_ports {
+    std::vector<std::string> ports;
+    std::vector<skipped_usb_device> skipped;  // in enumeration order
+};
+
 // Port names of every matching device, devices in enumeration order, each device's ports in
 // ascending interface order (interfaces 0 to `highest_interface`). A matching device without a
 // port on any of these interfaces is asked for its port as a non-composite device.
-// Throws usb_error when the devices cannot be listed, a device's identity cannot be read, or
-// that non-composite lookup fails; nothing is returned in part.
-std::vector<std::string> find_device_ports(const usb_enumerator& usb, std::uint16_t vendor_id, std::uint16_t product_id,
-                                           std::uint8_t highest_interface);
+// A device whose identity cannot be read (it may be a matching one), or a matching device
+// without any port (its port not bound yet, say), is left out and noted in `skipped`; the
+// other devices are still listed. Throws usb_error when the devices cannot be listed at all;
+// nothing is returned in part then.
+found_device_ports find_device_ports(const usb_enumerator& usb, std::uint16_t vendor_id, std::uint16_t product_id,
+                                     std::uint8_t highest_interface);
 
 // The same over the platform's enumerator.
-std::vector<std::string> find_device_ports(std::uint16_t vendor_id, std::uint16_t product_id,
-                                           std::uint8_t highest_interface);
+found_device_ports find_device_ports(std::uint16_t vendor_id, std::uint16_t product_id, std::uint8_t highest_interface);
 
 }  // namespace vistrel

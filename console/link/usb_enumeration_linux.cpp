@@ -46,9 +46,7 @@ std::string device_name(const usb_device& device)
 
 std::uint16_t read_id(const usb_device& device, const char* file_name)
 {
-    const auto fail = [&]() -> usb_error {
-        return usb_error("Failed to read " + std::string(file_name) + " of USB device " + device_name(device) + ".");
-    };
+    const auto fail = [&]() -> usb_error { return usb_error("cannot read " + std::string(file_name) + "."); };
     std::ifstream file(fs::path(device.location) / file_name, std::ios::binary);
     if (!file) {
         throw fail();
@@ -154,7 +152,7 @@ std::vector<usb_device> usb_sysfs_enumerator::list_connected_devices() const
     std::vector<usb_device> devices;
     devices.reserve(names.size());
     for (const auto& name : names) {
-        devices.push_back(usb_device{(root_ / name).string()});
+        devices.push_back(usb_device{(root_ / name).string(), name});
     }
     return devices;
 }
@@ -181,10 +179,15 @@ std::string usb_sysfs_enumerator::serial_port_name(const usb_device& device, std
             if (auto port = port_of_interface(folder / entry)) {
                 return *port;
             }
-            throw usb_error("No serial port on interface " + std::to_string(wanted) + " of USB device " + name + ".");
+            break;
         }
     }
-    throw usb_error("USB device " + name + " has no interface " + std::to_string(wanted) + ".");
+    // No such interface, or no port on it yet (a device just plugged in shows its interfaces
+    // before the driver binds the port).
+    if (!composite) {
+        throw usb_error("no serial port.");
+    }
+    throw usb_error("no serial port on interface " + std::to_string(wanted) + ".");
 }
 
 const usb_enumerator& platform_usb_enumerator()

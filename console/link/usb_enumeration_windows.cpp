@@ -60,15 +60,16 @@ std::string error_number(DWORD code)
     return " (error " + std::to_string(code) + ")";
 }
 
-std::string instance_id(HDEVINFO list, SP_DEVINFO_DATA& data)
+// Nothing when the ID cannot be read (the device went away since the list was taken, say).
+std::optional<std::string> instance_id(HDEVINFO list, SP_DEVINFO_DATA& data)
 {
     DWORD size = 0;
     SetupDiGetDeviceInstanceIdA(list, &data, nullptr, 0, &size);
     std::vector<char> text(size + 1, '\0');
     if (!SetupDiGetDeviceInstanceIdA(list, &data, text.data(), static_cast<DWORD>(text.size()), nullptr)) {
-        throw usb_error("Failed to get the instance ID of a USB device" + error_number(GetLastError()) + ".");
+        return std::nullopt;
     }
-    return text.data();
+    return std::string(text.data());
 }
 
 std::optional<std::string> node_id(DEVINST node)
@@ -111,9 +112,12 @@ std::optional<std::string> port_name_of(DEVINST node)
 
 usb_instance_id identity_of(const usb_device& device, const char* what)
 {
+    if (device.location.empty()) {
+        throw usb_error("cannot read its instance ID.");
+    }
     const auto identity = parse_usb_instance_id(device.location);
     if (!identity) {
-        throw usb_error("Failed to read the " + std::string(what) + " of USB device " + device.location + ".");
+        throw usb_error("cannot read the " + std::string(what) + ".");
     }
     return *identity;
 }
@@ -137,11 +141,16 @@ public:
                 }
                 throw usb_error("Failed to list all USB devices" + error_number(code) + ".");
             }
-            std::string id = instance_id(list.get(), data);
+            const auto id = instance_id(list.get(), data);
+            if (!id) {
+                // Listed without a location, so that discovery reports it by its place in the list.
+                devices.push_back(usb_device{"", "number " + std::to_string(index + 1)});
+                continue;
+            }
             // Hubs and the interfaces of composite devices are no devices of their own here.
-            const auto identity = parse_usb_instance_id(id);
+            const auto identity = parse_usb_instance_id(*id);
             if (identity && !identity->interface_number) {
-                devices.push_back(usb_device{std::move(id)});
+                devices.push_back(usb_device{*id, *id});
             }
         }
         return devices;
@@ -159,18 +168,21 @@ public:
 
     std::string serial_port_name(const usb_device& device, std::uint8_t interface_number, bool composite) const override
     {
+        if (device.location.empty()) {
+            throw usb_error("cannot read its instance ID.");  // an empty ID would locate the root node
+        }
         DEVINST node = 0;
         std::string id = device.location;
         if (CM_Locate_DevNodeA(&node, id.data(), CM_LOCATE_DEVNODE_NORMAL) != CR_SUCCESS) {
-            throw usb_error("USB device " + device.location + " is no longer connected.");
+            throw usb_error("no longer connected.");
         }
         if (!composite) {
             if (auto port = port_name_of(node)) {
                 return *port;
             }
-            throw usb_error("No serial port on USB device " + device.location + ".");
+            throw usb_error("no serial port.");
         }
-        const std::string interface_text = std::to_string(interface_number);
+        const std::string no_port = "no serial port on interface " + std::to_string(interface_number) + ".";
         DEVINST child = 0;
         for (CONFIGRET found = CM_Get_Child(&child, node, 0); found == CR_SUCCESS;
              found = CM_Get_Sibling(&child, child, 0)) {
@@ -182,10 +194,9 @@ public:
             if (auto port = port_name_of(child)) {
                 return *port;
             }
-            throw usb_error("No serial port on interface " + interface_text + " of USB device " + device.location
-                            + ".");
+            throw usb_error(no_port);
         }
-        throw usb_error("USB device " + device.location + " has no interface " + interface_text + ".");
+        throw usb_error(no_port);  // no such interface
     }
 };
 

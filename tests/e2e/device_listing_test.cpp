@@ -1,4 +1,5 @@
-// vistrel -l over fake sysfs trees: what it lists, and that a failed discovery lists nothing.
+// vistrel -l over fake sysfs trees: what it lists, which devices it leaves out and names, and
+// that a bus that cannot be listed lists nothing.
 #include "tests/e2e/run_vistrel.hpp"
 #include "tests/support/fake_usb_tree.hpp"
 
@@ -50,38 +51,80 @@ TEST_F(device_listing, an_empty_bus_lists_no_device)
     EXPECT_EQ(result.exit_status, 0);
 }
 
-TEST_F(device_listing, a_failed_discovery_prints_nothing_and_ends_with_status_1)
+TEST_F(device_listing, a_device_that_cannot_be_read_is_named_and_left_out)
 {
-    struct spoiled_tree {
+    struct spoiled_device {
         const char* what;
-        void (*spoil)(fake_usb_tree&);
+        void (*add)(fake_usb_tree&);
+        const char* standard_error;
     };
-    const spoiled_tree cases[] = {
-        {"the device list cannot be read",
+    const spoiled_device cases[] = {
+        {"another device's vendor id cannot be read",
          [](fake_usb_tree& tree) {
-             std::filesystem::remove_all(tree.root());
-             std::ofstream(tree.root()) << "not a folder";
-         }},
-        {"a later device's vendor id cannot be read",
+             tree.add_device("1-2", 0x046d, 0xc52b);
+             tree.write_device_file("1-2", "idVendor", "garbage");
+         },
+         "Skipped USB device 1-2: cannot read idVendor.\n"},
+        {"a device of the wanted vendor has no readable product id",
          [](fake_usb_tree& tree) {
              tree.add_device("1-2", 0x0483, 0x5740);
-             tree.write_device_file("1-2", "idVendor", "garbage");
-         }},
-        {"a matching device has no serial port", [](fake_usb_tree& tree) { tree.add_device("1-2", 0x0483, 0x5740); }},
+             tree.write_device_file("1-2", "idProduct", "");
+         },
+         "Skipped USB device 1-2: cannot read idProduct.\n"},
+        {"a device just plugged in, its port not bound yet",
+         [](fake_usb_tree& tree) {
+             tree.add_device("1-2", 0x0483, 0x5740);
+             tree.add_interface("1-2", 0, "");
+             tree.add_interface("1-2", 1, "");
+         },
+         "Skipped USB device 1-2: no serial port.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fake_usb_tree tree;
         tree.add_device("1-1", 0x0483, 0x5740);
         tree.add_interface("1-1", 0, "ttyACM0");
-        c.spoil(tree);
-        for (const std::vector<std::string>& arguments :
-             {std::vector<std::string>{"-l"}, std::vector<std::string>{"-l", "system"}}) {
-            const auto result = run_vistrel(arguments, tree.root().string());
-            EXPECT_EQ(result.standard_output, "");
-            EXPECT_EQ(result.standard_error, "");
-            EXPECT_EQ(result.exit_status, 1);
-        }
+        c.add(tree);
+        tree.add_device("2-1", 0x0483, 0x5740);
+        tree.add_interface("2-1", 2, "ttyACM1");
+
+        const auto result = run_vistrel({"-l"}, tree.root().string());
+        EXPECT_EQ(result.standard_output, "Found devices:\n/dev/ttyACM0\n/dev/ttyACM1\n\n");
+        EXPECT_EQ(result.standard_error, c.standard_error);
+        EXPECT_EQ(result.exit_status, 0);
+    }
+}
+
+TEST_F(device_listing, every_device_left_out_is_named_in_enumeration_order)
+{
+    fake_usb_tree tree;
+    tree.add_device("1-1", 0x0483, 0x5740);
+    tree.add_interface("1-1", 0, "");
+    tree.add_device("1-2", 0x0483, 0x5740);
+    tree.add_interface("1-2", 0, "ttyACM0");
+    tree.add_device("1-3", 0x1d6b, 0x0002);
+    tree.write_device_file("1-3", "idVendor", "");
+
+    const auto result = run_vistrel({"-l"}, tree.root().string());
+    EXPECT_EQ(result.standard_output, "Found devices:\n/dev/ttyACM0\n\n");
+    EXPECT_EQ(result.standard_error,
+              "Skipped USB device 1-1: no serial port.\nSkipped USB device 1-3: cannot read idVendor.\n");
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST_F(device_listing, a_bus_that_cannot_be_listed_prints_nothing_and_ends_with_status_1)
+{
+    fake_usb_tree tree;
+    tree.add_device("1-1", 0x0483, 0x5740);
+    tree.add_interface("1-1", 0, "ttyACM0");
+    std::filesystem::remove_all(tree.root());
+    std::ofstream(tree.root()) << "not a folder";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-l"}, std::vector<std::string>{"-l", "system"}}) {
+        const auto result = run_vistrel(arguments, tree.root().string());
+        EXPECT_EQ(result.standard_output, "");
+        EXPECT_EQ(result.standard_error, "");
+        EXPECT_EQ(result.exit_status, 1);
     }
 }
 
