@@ -34,10 +34,13 @@ bool looks_like_option(std::string_view word)
 }
 
 // A word that is meant as a number, whether or not it is a valid one: "3", "3abc", "0x7",
-// "+3", "-1".
+// "+3", "-1", " 3": what std::stoi would read a number from.
 bool looks_like_number(std::string_view word)
 {
-    const std::size_t first = !word.empty() && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+    std::size_t first = word.find_first_not_of(" \t\n\v\f\r");
+    if (first < word.size() && (word[first] == '+' || word[first] == '-')) {
+        ++first;
+    }
     return first < word.size() && is_digit(word[first]);
 }
 

@@ -16,7 +16,7 @@ const option_map command_options{
 
 const option_map global_options{
     {{"-c", {set_port, "<com_port_device>", "specifies the port of the device", &no_options}},
-     {"-l", {plan_device_listing, "", "list conncted devices", &no_options}}},
+     {"-l", {list_devices, "", "list conncted devices", &no_options}}},
     false};
 
 const option_map service_commands{{{"check", {run_check, "", "", &command_options}}}, false};

@@ -22,8 +22,9 @@ int create_beside(const std::filesystem::path& target, std::string& name)
 {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        name = (folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-"
-                          + std::to_string(attempt) + ".part"))
+        name = (folder
+                / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt)
+                   + ".part"))
                    .string();
         const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST) {

@@ -19,8 +19,9 @@ HANDLE create_beside(const std::filesystem::path& target, std::wstring& name)
 {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        name = (folder / (L"." + target.filename().wstring() + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-"
-                          + std::to_wstring(attempt) + L".part"))
+        name = (folder
+                / (L"." + target.filename().wstring() + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-"
+                   + std::to_wstring(attempt) + L".part"))
                    .wstring();
         const HANDLE file =
             ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -26,7 +26,10 @@ void set_port(arg_cursor& cursor, arg_vector args)
     ++cursor;
 }
 
-void list_devices(arg_cursor& /*cursor*/, arg_vector /*args*/)
+namespace {
+
+// The listing of -l: devices that cannot be read are named on standard error and left out.
+void print_device_list()
 {
     const found_device_ports found =
         find_device_ports(contract::vendor_id, contract::product_id, contract::highest_interface);
@@ -38,16 +41,14 @@ void list_devices(arg_cursor& /*cursor*/, arg_vector /*args*/)
         std::cout << port << '\n';
     }
     std::cout << std::endl;
-    devices_listed = true;
 }
 
-void plan_device_listing(arg_cursor& /*cursor*/, arg_vector /*args*/)
+}  // namespace
+
+void list_devices(arg_cursor& /*cursor*/, arg_vector /*args*/)
 {
     devices_listed = true;
-    plan_step([] {
-        arg_cursor no_words = 0;
-        list_devices(no_words, nullptr);
-    });
+    plan_step(print_device_list);
 }
 
 void set_timeout(arg_cursor& cursor, arg_vector args)

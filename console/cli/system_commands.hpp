@@ -19,13 +19,11 @@ inline bool devices_listed = false;
 // COM port".
 void set_port(arg_cursor& cursor, arg_vector args);
 
-// -l: prints "Found devices:", the port of every connected device, one per line, and an
-// empty last line, then sets devices_listed. The whole list is gathered before anything is
-// printed: a failed discovery prints nothing.
+// -l: queues the listing and sets devices_listed. The listing prints "Found devices:", the
+// port of every connected device that can be read, one per line, and an empty last line; a
+// device that cannot be read is named on standard error and left out. The whole list is
+// gathered before anything is printed: a discovery that fails as a whole prints nothing.
 void list_devices(arg_cursor& cursor, arg_vector args);
-
-// The handler of -l: queues the listing and sets devices_listed.
-void plan_device_listing(arg_cursor& cursor, arg_vector args);
 
 // The longest time-out that -t takes, in seconds.
 inline constexpr std::uint32_t longest_timeout = 2147483647;

@@ -109,7 +109,8 @@ void receive_buffer::settle_cut_line(std::size_t new_bytes)
     unsigned char* const fresh = start_ + used_ - new_bytes;
     unsigned char* const first = std::find_if_not(fresh, start_ + used_, is_blank);
     if (first == start_ + used_) {
-        return;  // nothing telling yet
+        cut_line_ += new_bytes;  // nothing telling yet: blanks go with the cut-off start
+        return;
     }
     if (*first == '{') {
         unsigned char* const cut = fresh - cut_line_;

@@ -9,11 +9,13 @@
 #include <fstream>
 #include <ios>
 #include <iterator>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,22 +69,63 @@ TEST_F(edid_file, read_takes_exactly_the_first_256_bytes)
     }
 }
 
-TEST_F(edid_file, read_fails_with_the_stream_failure_on_short_or_missing_files)
+// The text of the runtime_error that reading `name` raises, or "(read)".
+std::string read_failure(const std::string& name)
+{
+    try {
+        profile record;
+        read_edid_file(name, record);
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "(read)";
+}
+
+TEST_F(edid_file, read_names_the_file_and_why_it_cannot_be_read)
 {
     put_file(at("empty.bin"), "");
     put_file(at("short.bin"), pattern(100));
     put_file(at("almost.bin"), pattern(255));
     fs::create_directory(at("folder"));
-    for (const char* name : {"empty.bin", "short.bin", "almost.bin", "missing.bin", "folder"}) {
-        SCOPED_TRACE(name);
-        profile record;
-        EXPECT_THROW(read_edid_file(at(name).string(), record), std::ios_base::failure);
+    fs::create_symlink(at("missing.bin"), at("dangling.bin"));
+    ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+    fs::create_symlink(at("fifo"), at("fifo-link"));
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"empty.bin", "Cannot read 256 bytes from file \"<>\": it holds 0."},
+        {"short.bin", "Cannot read 256 bytes from file \"<>\": it holds 100."},
+        {"almost.bin", "Cannot read 256 bytes from file \"<>\": it holds 255."},
+        {"missing.bin", "Cannot read file \"<>\": No such file or directory."},
+        {"dangling.bin", "Cannot read file \"<>\": No such file or directory."},
+        {"folder", "Cannot read file \"<>\": it is not a regular file."},
+        // A pipe without a writer would block the read for ever: it is never opened.
+        {"fifo", "Cannot read file \"<>\": it is not a regular file."},
+        {"fifo-link", "Cannot read file \"<>\": it is not a regular file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string expected = c.text;
+        const std::string name = at(c.name).string();
+        expected.replace(expected.find("<>"), 2, name);
+        EXPECT_EQ(read_failure(name), expected);
     }
 }
 
-TEST_F(edid_file, write_stores_the_first_edid_size_bytes_and_truncates)
+TEST_F(edid_file, read_follows_a_link_to_a_regular_file)
+{
+    put_file(at("in.bin"), pattern(300));
+    fs::create_symlink("in.bin", at("link.bin"));
+    profile record;
+    read_edid_file(at("link.bin").string(), record);
+    EXPECT_EQ(edid_text(record), pattern(256));
+}
+
+TEST_F(edid_file, write_stores_the_first_edid_size_bytes_in_place_of_the_old_file)
 {
     put_file(at("out.bin"), pattern(1000));
+    fs::permissions(at("out.bin"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     profile record;
     const std::string bytes = pattern(256);
     std::copy(bytes.begin(), bytes.end(), record.edid.begin());
@@ -91,17 +134,37 @@ TEST_F(edid_file, write_stores_the_first_edid_size_bytes_and_truncates)
         record.edid_size = size;
         write_edid_file(at("out.bin").string(), record);
         EXPECT_EQ(file_bytes(at("out.bin")), bytes.substr(0, size));
+        EXPECT_EQ(fs::status(at("out.bin")).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     }
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
-TEST_F(edid_file, write_names_the_file_it_cannot_create)
+TEST_F(edid_file, write_through_a_link_replaces_the_file_and_keeps_the_link)
+{
+    fs::create_directory(at("store"));
+    put_file(at("store/slot.bin"), "old");
+    fs::create_symlink("store/slot.bin", at("link.bin"));
+    fs::create_symlink("link.bin", at("link2.bin"));
+    profile record;
+    record.edid_size = 128;
+    record.edid[0] = 0x42;
+    write_edid_file(at("link2.bin").string(), record);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(at("link.bin"))));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(at("link2.bin"))));
+    EXPECT_EQ(file_bytes(at("store/slot.bin")).size(), 128u);
+    EXPECT_EQ(file_bytes(at("store/slot.bin"))[0], '\x42');
+}
+
+TEST_F(edid_file, write_names_the_file_it_cannot_create_and_why)
 {
     const std::string name = at("no-such-folder/out.bin").string();
     try {
         write_edid_file(name, profile{});
         FAIL() << "no exception";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot open file " + name + " for writing.");
+        EXPECT_EQ(std::string(error.what()), "Cannot open file " + name + " for writing: No such file or directory.");
     }
 }
 
@@ -116,16 +179,18 @@ TEST(write_edid_file, reports_a_full_device_and_leaves_it_alone)
         write_edid_file("/dev/full", record);
         FAIL() << "no exception";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Cannot write file /dev/full.");
+        EXPECT_STREQ(error.what(), "Cannot write file /dev/full: No space left on device.");
     }
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
-// A file size limit makes the write stop part-way, like a disk that fills up. Run in a child
-// process so the limit does not reach the test program.
-TEST_F(edid_file, a_write_that_stops_part_way_leaves_no_file)
+// A file size limit makes the write stop part-way, like a disk that fills up: the earlier
+// contents stay whole, and no new file is left beside them. Run in a child process so the limit
+// does not reach the test program.
+TEST_F(edid_file, a_write_that_stops_part_way_keeps_the_old_file)
 {
     const std::string name = at("cut.bin").string();
+    put_file(name, "earlier copy");
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
@@ -137,7 +202,7 @@ TEST_F(edid_file, a_write_that_stops_part_way_leaves_no_file)
         try {
             write_edid_file(name, record);
         } catch (const std::runtime_error& error) {
-            ::_exit(std::string(error.what()) == "Cannot write file " + name + "." ? 0 : 2);
+            ::_exit(std::string(error.what()) == "Cannot write file " + name + ": File too large." ? 0 : 2);
         }
         ::_exit(3);
     }
@@ -145,7 +210,24 @@ TEST_F(edid_file, a_write_that_stops_part_way_leaves_no_file)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_FALSE(fs::exists(name));
+    EXPECT_EQ(file_bytes(name), "earlier copy");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(edid_file, written_file_is_the_same_for_every_spelling_of_one_file)
+{
+    fs::create_directory(at("sub"));
+    put_file(at("a.bin"), "a");
+    fs::create_symlink("a.bin", at("link.bin"));
+    fs::create_symlink("new.bin", at("dangling.bin"));
+    const fs::path a = written_file(at("a.bin").string());
+    for (const std::string& other : {at("./a.bin").string(), at("sub/../a.bin").string(), at("link.bin").string(),
+                                     (folder.path() / "sub" / ".." / "link.bin").string()}) {
+        EXPECT_EQ(written_file(other), a) << other;
+    }
+    EXPECT_EQ(written_file(at("dangling.bin").string()), written_file(at("new.bin").string()));
+    EXPECT_NE(written_file(at("b.bin").string()), a);
+    EXPECT_NE(written_file(at("sub/a.bin").string()), a);
 }
 
 }  // namespace

@@ -8,21 +8,19 @@
 
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
+#include <iterator>
+#include <vector>
 #include <utility>
 
 namespace vistrel {
 namespace {
 
-TEST(parse_profile_number, reads_the_word_like_stoi_within_0_to_255)
+TEST(parse_profile_number, reads_whole_decimal_numbers_from_0_to_255)
 {
     const struct {
         const char* word;
         profile_id_t number;
-    } cases[] = {
-        {"0", 0},  {"7", 7},   {"255", 255}, {" 3", 3},  {"\t\n4", 4}, {"+5", 5},
-        {"6x", 6}, {"007", 7}, {"-0", 0},    {"1.9", 1}, {"2=3", 2},
-    };
+    } cases[] = {{"0", 0}, {"7", 7}, {"255", 255}, {"007", 7}, {"0000000000000000000003", 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
         argument_list args({c.word, "next"});
@@ -34,54 +32,76 @@ TEST(parse_profile_number, reads_the_word_like_stoi_within_0_to_255)
     }
 }
 
-struct rejected_word {
-    const char* word;
-    const std::type_info& type;
-    const char* message;
+// Words that std::stoi would have read as another slot, or as one at all, and words that no
+// reading takes: each is refused with a line that quotes it, never taken for a slot.
+const char* const refused_numbers[] = {
+    "0x7", "1e1", "3.9", "3abc", "+3", "-1", "-0", " 3", "3 ", "\t4", "2=3", "256", "300", "4294967299", "-99999999999",
 };
 
-const rejected_word rejected_words[] = {
-    {"", typeid(std::invalid_argument), "invalid stoi argument"},
-    {"abc", typeid(std::invalid_argument), "invalid stoi argument"},
-    {"x1", typeid(std::invalid_argument), "invalid stoi argument"},
-    {"-", typeid(std::invalid_argument), "invalid stoi argument"},
-    {"all", typeid(std::invalid_argument), "invalid stoi argument"},
-    {"256", typeid(std::out_of_range), "profile id"},
-    {"300", typeid(std::out_of_range), "profile id"},
-    {"-1", typeid(std::out_of_range), "profile id"},
-    {"2147483647", typeid(std::out_of_range), "profile id"},
-    {"2147483648", typeid(std::out_of_range), "stoi argument out of range"},
-    {"-99999999999", typeid(std::out_of_range), "stoi argument out of range"},
-};
+const char* const refused_first_words[] = {"", "abc", "x1", "-", "all"};
 
-TEST(parse_profile_number, rethrows_while_no_number_was_read)
+std::string refusal_of(const std::string& word)
 {
-    for (const auto& c : rejected_words) {
-        SCOPED_TRACE(c.word);
-        argument_list args({c.word});
+    return "Profile number \"" + word + "\" is not a whole number from 0 to 255.";
+}
+
+// Runs parse_profile_number on `word` after `numbers`: the text of the runtime_error it
+// throws, "unrecognised" for unrecognised_word, "false" or "true" for its result.
+std::string outcome_of(std::vector<profile_id_t> numbers, arg_cursor& cursor, argument_list& args)
+{
+    try {
+        return parse_profile_number(cursor, args.end(), numbers) ? "true" : "false";
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    } catch (const unrecognised_word&) {
+        return "unrecognised";
+    }
+}
+
+TEST(parse_profile_number, refuses_every_other_first_word_by_quoting_it)
+{
+    std::vector<const char*> words(std::begin(refused_numbers), std::end(refused_numbers));
+    words.insert(words.end(), std::begin(refused_first_words), std::end(refused_first_words));
+    for (const char* word : words) {
+        SCOPED_TRACE(word);
+        argument_list args({word, "a.bin"});
         arg_cursor cursor = args.first();
-        std::vector<profile_id_t> numbers;
-        try {
-            parse_profile_number(cursor, args.end(), numbers);
-            ADD_FAILURE() << "no exception";
-        } catch (const std::logic_error& error) {
-            EXPECT_EQ(typeid(error), c.type);
-            EXPECT_STREQ(error.what(), c.message);
-        }
-        EXPECT_TRUE(numbers.empty());
+        EXPECT_EQ(outcome_of({}, cursor, args), refusal_of(word));
         EXPECT_EQ(cursor, args.first());
     }
 }
 
-TEST(parse_profile_number, ends_the_list_without_consuming_once_a_number_was_read)
+TEST(parse_profile_number, a_later_word_meant_as_a_number_is_refused_too)
 {
-    for (const auto& c : rejected_words) {
-        SCOPED_TRACE(c.word);
-        argument_list args({c.word});
+    for (const char* word : refused_numbers) {
+        SCOPED_TRACE(word);
+        argument_list args({word, "b.bin"});
         arg_cursor cursor = args.first();
-        std::vector<profile_id_t> numbers{1};
-        EXPECT_FALSE(parse_profile_number(cursor, args.end(), numbers));
-        EXPECT_EQ(numbers, std::vector<profile_id_t>{1});
+        EXPECT_EQ(outcome_of({1}, cursor, args), refusal_of(word));
+        EXPECT_EQ(cursor, args.first());
+    }
+}
+
+// A later word that is no number at all (another subcommand, an option, a stray word) ends
+// the numbers and is left for the registry to match.
+TEST(parse_profile_number, any_other_later_word_ends_the_list_without_consuming_it)
+{
+    for (const char* word : {"", "abc", "x1", "-", "all", "list", "-t", "-h", "--help"}) {
+        SCOPED_TRACE(word);
+        argument_list args({word});
+        arg_cursor cursor = args.first();
+        EXPECT_EQ(outcome_of({1}, cursor, args), "false");
+        EXPECT_EQ(cursor, args.first());
+    }
+}
+
+TEST(parse_profile_number, an_option_first_is_an_unrecognised_word)
+{
+    for (const char* word : {"-t", "-h", "--help"}) {
+        SCOPED_TRACE(word);
+        argument_list args({word});
+        arg_cursor cursor = args.first();
+        EXPECT_EQ(outcome_of({}, cursor, args), "unrecognised");
         EXPECT_EQ(cursor, args.first());
     }
 }

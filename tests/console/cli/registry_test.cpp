@@ -148,7 +148,7 @@ TEST_F(match_option_test, the_last_of_several_timeouts_wins_in_either_spelling)
         {{"sub", "-t", "9"}, 9},
         {{"sub", "-t=9"}, 9},
         {{"sub", "-t", "3", "-t", "4"}, 4},
-        {{"sub", "-t=3", "-t", "-5"}, -5},
+        {{"sub", "-t=3", "-t", "5"}, 5},
     };
     for (const auto& c : cases) {
         calls.clear();

@@ -45,23 +45,13 @@ protected:
     command_context context;
 };
 
-TEST_F(set_timeout_test, reads_the_word_like_stol)
+TEST_F(set_timeout_test, reads_whole_decimal_numbers_of_seconds)
 {
     const struct {
         const char* word;
         std::int64_t timeout;
     } cases[] = {
-        {"5", 5},
-        {"5x", 5},
-        {" 7", 7},
-        {"\t\n8", 8},
-        {"+3", 3},
-        {"-1", -1},
-        {"0", 0},
-        {"007", 7},
-        {"12.9", 12},
-        {"2147483647", 2147483647},
-        {"-2147483648", -2147483648LL},
+        {"5", 5}, {"0", 0}, {"007", 7}, {"2147483647", 2147483647}, {"00000000002147483647", 2147483647},
     };
     for (const auto& c : cases) {
         context.timeout = 2;
@@ -73,18 +63,22 @@ TEST_F(set_timeout_test, reads_the_word_like_stol)
     }
 }
 
-TEST_F(set_timeout_test, rejects_words_without_digits_or_outside_32_bits)
+// Words that std::stol would have read as another time-out (0.5 as 0, 5abc as 5) and words
+// it refuses: each is refused with a line that quotes it, and the time-out stays.
+TEST_F(set_timeout_test, refuses_every_other_word_by_quoting_it)
 {
-    for (const char* word : {"abc", "", " ", "-", "+", "x5", "--1", "+-1"}) {
+    for (const char* word : {"0.5", "0x10", "5abc", "1e1", "+3", "-1", "-0", " 7", "7 ", "abc", "", "-", "2147483648",
+                             "4294967297", "99999999999999999999"}) {
         argument_list args({word});
         arg_cursor cursor = args.first();
-        EXPECT_THROW(set_timeout(cursor, args.end()), std::invalid_argument) << word;
+        try {
+            set_timeout(cursor, args.end());
+            ADD_FAILURE() << word << " was taken";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(),
+                      "Time-out \"" + std::string(word) + "\" is not a whole number of seconds from 0 to 2147483647.");
+        }
         EXPECT_EQ(cursor, args.first()) << word;
-    }
-    for (const char* word : {"2147483648", "-2147483649", "99999999999999999999", "-9223372036854775809"}) {
-        argument_list args({word});
-        arg_cursor cursor = args.first();
-        EXPECT_THROW(set_timeout(cursor, args.end()), std::out_of_range) << word;
     }
     EXPECT_EQ(context.timeout, 2);
 }

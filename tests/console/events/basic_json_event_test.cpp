@@ -9,10 +9,18 @@
 #include "console/events/json_event_profiles.hpp"
 #include "console/events/json_event_sysinfo.hpp"
 #include "console/events/parse_glue.hpp"
+#include "tests/console/events/edid_builder.hpp"
 #include "tests/console/events/reply_feed.hpp"
 
 namespace vistrel {
 namespace {
+
+// The Base64 text of an EDID base block of zeros.
+std::string some_edid_text()
+{
+    const edid_bytes block{};
+    return test::base64_of(block.data(), edid_block_size);
+}
 
 using test::envelope_of;
 
@@ -94,6 +102,9 @@ TEST(conversion, error_replies_are_thrown_as_the_event)
         {R"({"number":261,"message":"busy"})", 261, "busy"},
         {R"({"message":"busy","number":7})", 7, "busy"},
         {R"({"number":7})", 7, ""},
+        // An error number that does not fit 32 bits is none, never a part of it.
+        {R"({"number":4294967557,"message":"busy"})", -1, "busy"},
+        {R"({"number":-2147483648,"message":"low"})", -2147483647 - 1, "low"},
         {R"({})", -1, ""},
         {R"("plain")", -1, "plain"},
     };
@@ -112,7 +123,8 @@ TEST(conversion, error_replies_are_thrown_as_the_event)
     // The error reply's data is read without the sort check.
     try {
         json_event_profiles event(envelope_of(
-            R"({"category":"user profiles","case":"error","sort":{"number":1025,"message":"slot"},"data":[{"profile":1,"edid":"AAEC"}]})"));
+            R"({"category":"user profiles","case":"error","sort":{"number":1025,"message":"slot"},"data":[{"profile":1,"edid":")"
+            + some_edid_text() + "\"}]}"));
         ADD_FAILURE() << "no exception";
     } catch (const json_event_profiles& event) {
         EXPECT_EQ(event.number, 1025);
@@ -241,10 +253,10 @@ TEST(conversion, a_thrown_copy_owns_its_record)
     }
     ASSERT_TRUE(profiles);
     // The copy appends to its own list.
-    EXPECT_EQ(parse_nested(std::string_view(R"([{"edid":"AAEC","profile":2}])"), profiles->get_error_data()), 0);
+    EXPECT_EQ(parse_nested(R"([{"edid":")" + some_edid_text() + R"(","profile":2}])", profiles->get_error_data()), 0);
     ASSERT_EQ(profiles->profiles.size(), 1U);
     EXPECT_EQ(profiles->profiles[0].id, 2);
-    EXPECT_EQ(profiles->profiles[0].edid_size, 3U);
+    EXPECT_EQ(profiles->profiles[0].edid_size, 128U);
 }
 
 }  // namespace

@@ -45,7 +45,10 @@ TEST(json_error_event, replies)
         {R"({"category":"JSON","case":"error","sort":"bad request","data":{"position":0}})", "bad request", -1, 0},
         {R"({"category":"JSON","case":"error","data":[]})", "", -1, 4294967295U},
         {R"({"category":"JSON","case":"error","data":{}})", "", -1, 4294967295U},
-        {R"({"category":"JSON","case":"error","data":{"position":-2}})", "", -1, 4294967294U},
+        // A position outside 32 bits is none, never a part of the number.
+        {R"({"category":"JSON","case":"error","data":{"position":-2}})", "", -1, 4294967295U},
+        {R"({"category":"JSON","case":"error","data":{"position":4294967313}})", "", -1, 4294967295U},
+        {R"({"category":"JSON","case":"error","data":{"position":4294967294}})", "", -1, 4294967294U},
     };
     for (const auto& c : cases) {
         const thrown_error error = thrown_by(c.reply);

@@ -77,8 +77,17 @@ TEST(sysinfo_event, items)
         {"elements that are not objects",
          R"([1,"hardware",null,{"item":"hardware","version":{"major":1,"minor":0}},2.5])", "1.0 0.0 0.0 "},
         {"empty data", "[]", "0.0 0.0 0.0 "},
-        {"numbers are unsigned", R"([{"item":"hardware","version":{"major":-1,"minor":4294967295}}])",
+        {"the largest numbers are 32 bits",
+         R"([{"item":"hardware","version":{"major":4294967295,"minor":4294967295}}])",
          "4294967295.4294967295 0.0 0.0 "},
+        {"a negative number is no version", R"([{"item":"hardware","version":{"major":-1,"minor":2}}])",
+         "0.0 0.0 0.0 "},
+        {"a number above 32 bits is no version, nor a part of it",
+         R"([{"item":"hardware","version":{"major":4294967297,"minor":2}},{"item":"firmware","version":{"major":1,"minor":4294967296}}])",
+         "0.0 0.0 0.0 "},
+        {"a later version of the item within range replaces one out of range",
+         R"([{"item":"firmware","version":{"major":4294967297,"minor":0},"version":{"major":3,"minor":4}}])",
+         "0.0 3.4 0.0 "},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(versions(convert(c.data)), c.versions) << c.name;

@@ -17,9 +17,10 @@ public:
     version_target()
         : basic_json_data(1,
                           {
-                              {"major", key_handler{value_type::integer, &major, store_integer}},
-                              {"minor", key_handler{value_type::integer, &minor, store_integer}},
+                              {"major", key_handler{value_type::integer, &major, store_int32}},
+                              {"minor", key_handler{value_type::integer, &minor, store_uint32}},
                               {"note", key_handler{value_type::string, &note, store_string}},
+                              {"size", key_handler{value_type::integer, &size, store_int64}},
                           })
     {
     }
@@ -29,6 +30,7 @@ public:
     std::int32_t major = 0;
     std::uint32_t minor = 0;
     std::string note;
+    std::int64_t size = 0;
     int accepted = 0;
     int finished = 0;
 };
@@ -47,15 +49,31 @@ TEST(parse_glue, members_in_any_order)
     }
 }
 
-TEST(parse_glue, integers_keep_their_low_32_bits)
+// A number that does not fit its field is not stored at all: never a part of it.
+TEST(parse_glue, integers_are_stored_whole_or_not_at_all)
 {
-    version_target target;
-    EXPECT_EQ(parse_nested(std::string_view(R"({"major":-1,"minor":4294967297})"), target), 0);
-    EXPECT_EQ(target.major, -1);
-    EXPECT_EQ(target.minor, 1U);
-
-    EXPECT_EQ(parse_nested(std::string_view(R"({"minor":-1})"), target), 0);
-    EXPECT_EQ(target.minor, 4294967295U);
+    struct number_case {
+        const char* text;
+        std::int32_t major;
+        std::uint32_t minor;
+        std::int64_t size;
+    };
+    for (const number_case& c : std::vector<number_case>{
+             {R"({"major":-2147483648,"minor":4294967295,"size":-9223372036854775807})", -2147483647 - 1, 4294967295U,
+              -9223372036854775807LL},
+             {R"({"major":2147483648,"minor":4294967296,"size":4294967299})", 7, 8U, 4294967299LL},
+             {R"({"major":4294967297,"minor":-1})", 7, 8U, 9},
+             {R"({"major":-2147483649,"minor":-4294967295})", 7, 8U, 9},
+         }) {
+        version_target target;
+        target.major = 7;
+        target.minor = 8;
+        target.size = 9;
+        EXPECT_EQ(parse_nested(std::string_view(c.text), target), 0) << c.text;
+        EXPECT_EQ(target.major, c.major) << c.text;
+        EXPECT_EQ(target.minor, c.minor) << c.text;
+        EXPECT_EQ(target.size, c.size) << c.text;
+    }
 }
 
 TEST(parse_glue, keys_and_strings_are_decoded)

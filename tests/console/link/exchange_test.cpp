@@ -267,6 +267,55 @@ INSTANTIATE_TEST_SUITE_P(
                                    shown_upload_request + " - JSON error <bad> at position 3\n"}),
     [](const ::testing::TestParamInfo<silence_case>& tested) { return std::string(tested.param.name); });
 
+// A reply whose first bytes came before the deadline is waited for to its line end (one more
+// time-out at most) and judged: a refusal that ends late is a refusal, never silence.
+struct begun_case {
+    const char* name;
+    device_answer answer;
+    std::string line;  // empty: the upload succeeds
+    std::chrono::milliseconds at_least;
+};
+
+class begun_reply : public exchange_on_device, public ::testing::WithParamInterface<begun_case> {};
+
+TEST_P(begun_reply, is_judged_whole_after_the_deadline)
+{
+    context.timeout = 1;
+    device.answer_next(GetParam().answer);
+    const outcome result = run([&] { upload_profiles({small_profile(1), small_profile(6)}, channel); });
+    EXPECT_EQ(device.finish(), upload_request);
+    EXPECT_EQ(result.diagnostics, GetParam().line);
+    EXPECT_EQ(result.failed, !GetParam().line.empty());
+    EXPECT_GE(result.elapsed, GetParam().at_least);
+    // The second time-out is the bound: the wait never goes on past it.
+    EXPECT_LT(result.elapsed, 2s + 500ms);
+}
+
+const std::string busy_refusal =
+    "{\"category\":\"user profiles\",\"case\":\"error\",\"sort\":{\"number\":261,\"message\":\"busy\"}}\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    answers, begun_reply,
+    ::testing::Values(begun_case{"refusal_ending_after_the_deadline",
+                                 {{busy_refusal.substr(0, 20), busy_refusal.substr(20)}, 1500ms},
+                                 "error in " + shown_upload_request + " - [User profiles/error - busy (261)]\n",
+                                 1500ms},
+                      // The closing brace ends a message; its line end may come later.
+                      begun_case{"refusal_whose_line_end_comes_late",
+                                 {{busy_refusal.substr(0, busy_refusal.size() - 1), "\n"}, 1500ms},
+                                 "error in " + shown_upload_request + " - [User profiles/error - busy (261)]\n",
+                                 0ms},
+                      begun_case{"refusal_that_never_ends",
+                                 {{busy_refusal.substr(0, 20)}},
+                                 "std::runtime_error - waiting for the end of a reply timeouted\n",
+                                 2s},
+                      begun_case{"unrelated_notification_ending_after_the_deadline",
+                                 {{notification.substr(0, 10), notification.substr(10)}, 1500ms},
+                                 "",
+                                 1500ms},
+                      begun_case{"blank_bytes_begin_nothing", {{"\r\n \t"}}, "", 1s}),
+    [](const ::testing::TestParamInfo<begun_case>& tested) { return std::string(tested.param.name); });
+
 TEST_F(exchange_on_device, reset_sends_the_numbers_and_succeeds_on_silence)
 {
     context.timeout = 1;
@@ -281,9 +330,11 @@ TEST_F(exchange_on_device, reset_sends_the_numbers_and_succeeds_on_silence)
 
 TEST_F(exchange_on_device, download_returns_the_profiles_in_the_order_of_the_reply)
 {
+    // 01 02 03 and 125 zeros; 04 05 and 128 zeros.
     device.answer_next(
         {{"{\"category\":\"user profiles\",\"case\":\"state\",\"sort\":\"download\",\"data\":["
-          "{\"profile\":3,\"edid\":\"AQID\"},{\"edid\":\"BAU=\",\"profile\":0}]}\r\n"}});
+          "{\"profile\":3,\"edid\":\"AQIDAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=\"},"
+          "{\"edid\":\"BAUAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==\",\"profile\":0}]}\r\n"}});
     std::vector<profile> profiles;
     const outcome result = run([&] { profiles = download_profiles({3, 0}, channel); });
     ASSERT_FALSE(result.failed) << result.diagnostics;
@@ -292,10 +343,10 @@ TEST_F(exchange_on_device, download_returns_the_profiles_in_the_order_of_the_rep
               "{\"profile\":3},{\"profile\":0}]}\n");
     ASSERT_EQ(profiles.size(), 2u);
     EXPECT_EQ(profiles[0].id, 3);
-    EXPECT_EQ(profiles[0].edid_size, 3u);
+    EXPECT_EQ(profiles[0].edid_size, 128u);
     EXPECT_EQ(profiles[0].edid[2], 3);
     EXPECT_EQ(profiles[1].id, 0);
-    EXPECT_EQ(profiles[1].edid_size, 2u);
+    EXPECT_EQ(profiles[1].edid_size, 130u);
     EXPECT_EQ(profiles[1].edid[1], 5);
 }
 

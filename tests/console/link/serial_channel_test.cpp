@@ -104,6 +104,40 @@ TEST_F(channel_on_pty, offers_bytes_left_by_one_exchange_to_the_next_one_first)
     EXPECT_EQ(channel.buffered(), 0u);
 }
 
+// A message cut off by the port's closing: when the next opening brings its rest, the two are
+// one message again; when it brings a message of its own, the cut-off start is dropped and
+// never glued onto it.
+struct cut_line_case {
+    const char* name;
+    std::vector<std::string> next_pieces;
+    std::vector<std::string> messages;
+};
+
+class cut_line : public channel_on_pty, public ::testing::WithParamInterface<cut_line_case> {};
+
+TEST_P(cut_line, is_joined_with_its_rest_or_dropped_before_a_new_message)
+{
+    open_port();
+    line_reader first;
+    send_in_pieces(first, {"{one}\n{tw"});
+    stop(first);
+
+    open_port();
+    line_reader second;
+    send_in_pieces(second, GetParam().next_pieces);
+    ASSERT_TRUE(second.wait_for_messages(GetParam().messages.size()));
+    stop(second);
+    EXPECT_EQ(second.messages, GetParam().messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    next_opening, cut_line,
+    ::testing::Values(cut_line_case{"brings_its_rest", {"o}\n"}, {"{two}"}},
+                      cut_line_case{"brings_its_rest_in_pieces", {"o", "}\n"}, {"{two}"}},
+                      cut_line_case{"brings_a_new_message", {"{three}\n"}, {"{three}"}},
+                      cut_line_case{"brings_a_new_message_after_blanks", {"  ", " {three}\n"}, {" {three}"}}),
+    [](const ::testing::TestParamInfo<cut_line_case>& tested) { return std::string(tested.param.name); });
+
 TEST_F(channel_on_pty, unreadable_message_fails_once_and_reading_resumes_after_its_line)
 {
     open_port();
