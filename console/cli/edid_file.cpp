@@ -111,6 +111,9 @@ void write_edid_file(const std::string& name, const profile& record)
     const fs::path target = follow_links(name);
     std::error_code error;
     const fs::file_status status = fs::status(target, error);
+    if (fs::is_directory(status)) {
+        throw std::runtime_error("Cannot open file " + name + " for writing: it is a folder.");
+    }
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         write_directly(name, bytes);
         return;

@@ -9,9 +9,16 @@
 namespace vistrel {
 namespace {
 
+// The last error, as the C library would name it where it has a name for it ("No space left
+// on device"), so that the reasons read the same as those of the other file operations.
 std::error_code last_error()
 {
-    return {static_cast<int>(::GetLastError()), std::system_category()};
+    const std::error_code code(static_cast<int>(::GetLastError()), std::system_category());
+    const std::error_condition condition = code.default_error_condition();
+    if (condition.category() == std::generic_category()) {
+        return {condition.value(), std::generic_category()};
+    }
+    return code;
 }
 
 // The new file beside `target`, created for writing, or INVALID_HANDLE_VALUE.

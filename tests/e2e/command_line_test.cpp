@@ -12,6 +12,16 @@ namespace {
 
 const std::string no_devices = "Found devices:\n\n";
 
+std::string timeout_refusal(const std::string& word)
+{
+    return "std::runtime_error - Time-out \"" + word + "\" is not a whole number of seconds from 0 to 2147483647.\n";
+}
+
+std::string slot_refusal(const std::string& word)
+{
+    return "std::runtime_error - Profile number \"" + word + "\" is not a whole number from 0 to 255.\n";
+}
+
 struct command_line_case {
     std::vector<std::string> arguments;
     std::string standard_output;
@@ -77,33 +87,61 @@ INSTANTIATE_TEST_SUITE_P(
         command_line_case{{"profile"}, "", profile_help("<empty>"), 0}, command_line_case{{"_service"}, "", "", 0},
         command_line_case{{"-c", "COM3", "system"}, "", system_help("<empty>"), 0},
         command_line_case{{"-c=COM3", "profile"}, "", profile_help("<empty>"), 0},
-        // Words the group does not know: its option help naming the first of them, exit 0.
-        command_line_case{{"profile", "-t", "5", "list"}, "", profile_help("-t"), 0},
-        command_line_case{{"system", "-t=5", "information"}, "", system_help("-t=5"), 0},
-        command_line_case{{"system", "info"}, "", system_help("info"), 0},
-        command_line_case{{"profile", "LIST"}, "", profile_help("LIST"), 0},
-        command_line_case{{"system", "-c", "COM3"}, "", system_help("-c"), 0},
-        command_line_case{{"_service", "-t", "5"}, "", service_help("-t"), 0},
-        command_line_case{{"_service", "information"}, "", service_help("information"), 0},
+        // Words the group does not know: its option help naming the first of them, exit 1.
+        command_line_case{{"profile", "-t", "5", "list"}, "", profile_help("-t"), 1},
+        command_line_case{{"system", "-t=5", "information"}, "", system_help("-t=5"), 1},
+        command_line_case{{"system", "info"}, "", system_help("info"), 1},
+        command_line_case{{"profile", "LIST"}, "", profile_help("LIST"), 1},
+        command_line_case{{"system", "-c", "COM3"}, "", system_help("-c"), 1},
+        command_line_case{{"_service", "-t", "5"}, "", service_help("-t"), 1},
+        command_line_case{{"_service", "information"}, "", service_help("information"), 1},
+        // A word left over after a command, or a command without its slots: the whole command
+        // line is refused before anything runs (here there is no port at all).
+        command_line_case{{"system", "information", "extra"}, "", system_help("extra"), 1},
+        command_line_case{{"profile", "list", "x"}, "", profile_help("x"), 1},
+        command_line_case{{"profile", "reset"}, "", profile_help("<empty>"), 1},
+        command_line_case{{"profile", "reset", "-t", "1"}, "", profile_help("<empty>"), 1},
+        command_line_case{{"profile", "upload"}, "", profile_help("<empty>"), 1},
+        command_line_case{{"profile", "download", "-h"}, "", profile_help("-h"), 1},
+        command_line_case{{"profile", "reset", "all", "3"}, "", profile_help("3"), 1},
+        command_line_case{{"profile", "download", "3", "c.bin", "x", "4", "d.bin"}, "", profile_help("x"), 1},
+        command_line_case{{"profile", "download", "3", "a.bin", "-t", "1", "4", "b.bin"}, "", profile_help("-t"), 1},
         // Option values missing or unreadable.
         command_line_case{{"-c"}, "", "std::runtime_error - incorrectly specified COM port\n", 1},
         command_line_case{{"-c", "COM3", "-c"}, "", "std::runtime_error - incorrectly specified COM port\n", 1},
         command_line_case{
             {"system", "information", "-t"}, "", "std::runtime_error - incorrectly specified timeout\n", 1},
         command_line_case{{"profile", "list", "-t"}, "", "std::runtime_error - incorrectly specified timeout\n", 1},
-        command_line_case{{"system", "information", "-t", "abc"}, "", "", 1},
-        command_line_case{{"system", "information", "-t=abc"}, "", "", 1},
-        command_line_case{{"system", "information", "-t", "2147483648"}, "", "", 1},
-        command_line_case{{"system", "information", "-t", "-2147483649"}, "", "", 1},
-        command_line_case{{"profile", "upload", "-t", ""}, "", "", 1},
+        command_line_case{{"system", "information", "-t", "abc"}, "", timeout_refusal("abc"), 1},
+        command_line_case{{"system", "information", "-t=abc"}, "", timeout_refusal("abc"), 1},
+        command_line_case{{"system", "information", "-t", "2147483648"}, "", timeout_refusal("2147483648"), 1},
+        command_line_case{{"system", "information", "-t", "-2147483649"}, "", timeout_refusal("-2147483649"), 1},
+        command_line_case{{"profile", "upload", "-t", ""}, "", timeout_refusal(""), 1},
+        command_line_case{{"system", "information", "-t", "0.5"}, "", timeout_refusal("0.5"), 1},
+        command_line_case{{"system", "information", "-t", "0x10"}, "", timeout_refusal("0x10"), 1},
+        command_line_case{{"profile", "list", "-t", "5abc"}, "", timeout_refusal("5abc"), 1},
+        command_line_case{{"profile", "list", "-t=-1"}, "", timeout_refusal("-1"), 1},
+        // Slot words are whole decimal numbers: anything else is quoted and refused.
+        command_line_case{{"profile", "reset", "0x7"}, "", slot_refusal("0x7"), 1},
+        command_line_case{{"profile", "upload", "1e1", "f.bin"}, "", slot_refusal("1e1"), 1},
+        command_line_case{{"profile", "download", "3.9", "f.bin"}, "", slot_refusal("3.9"), 1},
+        command_line_case{{"profile", "reset", "3abc"}, "", slot_refusal("3abc"), 1},
+        command_line_case{{"profile", "reset", "+3"}, "", slot_refusal("+3"), 1},
+        command_line_case{{"profile", "reset", "abc"}, "", slot_refusal("abc"), 1},
+        command_line_case{{"profile", "reset", "256"}, "", slot_refusal("256"), 1},
+        command_line_case{{"profile", "reset", "-1"}, "", slot_refusal("-1"), 1},
+        command_line_case{{"profile", "reset", ""}, "", slot_refusal(""), 1},
+        command_line_case{{"profile", "reset", "2", "0x7"}, "", slot_refusal("0x7"), 1},
         // The device listing (no USB bus here) and what follows it.
         command_line_case{{"-l"}, no_devices, "", 0}, command_line_case{{"-c", "COM3", "-l"}, no_devices, "", 0},
         command_line_case{{"-l", "-c=COM3"}, no_devices, "", 0},
         command_line_case{{"-l", "-l"}, no_devices + no_devices, "", 0},
         command_line_case{{"-l", "system"}, no_devices, system_help("<empty>"), 0},
         command_line_case{{"-l", "_service"}, no_devices, "", 0},
-        command_line_case{{"-l", "bogus"}, no_devices, usage_text("bogus"), 1},
-        command_line_case{{"-l", "-c"}, no_devices, "std::runtime_error - incorrectly specified COM port\n", 1}));
+        // A command line that does not match lists nothing either.
+        command_line_case{{"-l", "bogus"}, "", usage_text("bogus"), 1},
+        command_line_case{{"-l", "system", "info"}, "", system_help("info"), 1},
+        command_line_case{{"-l", "-c"}, "", "std::runtime_error - incorrectly specified COM port\n", 1}));
 
 // Whatever the words hold, the rules above decide: no crash, exit status 0 or 1.
 INSTANTIATE_TEST_SUITE_P(
@@ -115,20 +153,20 @@ INSTANTIATE_TEST_SUITE_P(
                       command_line_case{{"-c="}, "", usage_text("<empty>"), 1},
                       command_line_case{{"-c=", "system"}, "", system_help("<empty>"), 0},
                       command_line_case{{"-c=-c=-c="}, "", usage_text("<empty>"), 1},
-                      // "-l=x" lists, then "x" is the next word.
-                      command_line_case{{"-l=x"}, no_devices, usage_text("x"), 1},
-                      command_line_case{{"-l="}, no_devices, usage_text(""), 1},
+                      // In "-l=x", "x" is the next word.
+                      command_line_case{{"-l=x"}, "", usage_text("x"), 1},
+                      command_line_case{{"-l="}, "", usage_text(""), 1},
                       command_line_case{{"-l=-l"}, no_devices + no_devices, "", 0},
-                      command_line_case{{"system", ""}, "", system_help(""), 0},
-                      command_line_case{{"system", "="}, "", system_help("="), 0},
-                      command_line_case{{"profile", "=list"}, "", profile_help("=list"), 0},
+                      command_line_case{{"system", ""}, "", system_help(""), 1},
+                      command_line_case{{"system", "="}, "", system_help("="), 1},
+                      command_line_case{{"profile", "=list"}, "", profile_help("=list"), 1},
                       command_line_case{{"\xff\xfe\x80 \xc3\xa4"}, "", usage_text("\xff\xfe\x80 \xc3\xa4"), 1},
-                      command_line_case{{"system", "\t\n"}, "", system_help("\t\n"), 0},
+                      command_line_case{{"system", "\t\n"}, "", system_help("\t\n"), 1},
                       command_line_case{{std::string(100000, 'w')}, "", usage_text(std::string(100000, 'w')), 1},
                       command_line_case{{"-c", std::string(100000, 'p'), "profile", std::string(50000, 'q')},
                                         "",
                                         profile_help(std::string(50000, 'q')),
-                                        0}));
+                                        1}));
 
 TEST(program_name, comes_from_the_stem_of_argv0)
 {

@@ -316,6 +316,63 @@ TEST(time_out, upload_and_reset_succeed_once_the_silent_device_lets_the_time_out
               "\"data\":[{\"profile\":2},{\"profile\":5}]}\n");
 }
 
+// A refusal whose first bytes come before the time-out and its end after it is a refusal:
+// the command waits for its line end (one more time-out at most) and fails, wherever the
+// reply is cut.
+TEST(begun_reply, a_refusal_that_ends_after_the_time_out_fails_upload_and_reset)
+{
+    const struct {
+        const char* command;
+        const char* split;
+    } cases[] = {{"upload", "1"}, {"upload", "20"}, {"upload", "\"string\""}, {"reset", "20"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " cut at " + c.split);
+        sim_process sim({"--fault", std::string(R"({"category":"user profiles","sort":")") + c.command
+                                        + R"(","reply":"error","number":261,"message":"busy","split":[)" + c.split
+                                        + R"(],"pause_ms":1500})"});
+        const std::string edid = write_edid_file(sim, "screen.bin");
+        std::vector<std::string> arguments{"-c", port_of(sim), "profile", c.command, "-t", "1", "4"};
+        if (std::string_view(c.command) == "upload") {
+            arguments.push_back(edid);
+        }
+        const auto run = run_vistrel(arguments);
+        ASSERT_EQ(sim.requests().size(), 1u);
+        std::string request = sim.requests()[0];
+        request.pop_back();
+        EXPECT_EQ(run.result.standard_output, "");
+        EXPECT_EQ(run.result.standard_error, "error in JSON <" + request + "> - [User profiles/error - busy (261)]\n");
+        EXPECT_EQ(run.result.exit_status, 1);
+        // The rest comes 1.5 s after the first bytes; the wait would end at 2 s at the latest.
+        EXPECT_GE(run.elapsed, 1500ms);
+        EXPECT_LT(run.elapsed, 2s + 1s + start_allowance());
+    }
+}
+
+// The start of a message that the closing of the port cut off is never glued onto the reply
+// of the next exchange: the device's next line begins a message of its own.
+TEST(begun_reply, a_line_cut_off_by_one_exchange_is_not_glued_to_the_next_reply)
+{
+    // Slot 1's reply as the simulator sends it.
+    sim_process plain;
+    const std::string probe = plain.folder() + "/probe.bin";
+    ASSERT_EQ(run_vistrel({"-c", port_of(plain), "profile", "download", "1", probe}).result.exit_status, 0);
+    ASSERT_FALSE(plain.replies().empty());
+    const std::string slot_1_reply = plain.replies().back();
+
+    // The first reply is followed by the start of a notification whose rest never comes.
+    const std::string rule = text_reply_rule(slot_1_reply + "{\"category\":\"HID\",\"ca");
+    sim_process sim({"--fault", "{\"request\":1," + rule.substr(1)});
+    const std::string one = sim.folder() + "/one.bin";
+    const std::string two = sim.folder() + "/two.bin";
+    const auto run = run_vistrel({"-c", port_of(sim), "profile", "download", "1", one, "download", "2", two});
+    EXPECT_EQ(run.result.standard_output, "Profile 1 successfully downloaded and saved to file \"" + one
+                                              + "\".\nProfile 2 successfully downloaded and saved to file \"" + two
+                                              + "\".\n");
+    EXPECT_EQ(run.result.standard_error, "");
+    EXPECT_EQ(run.result.exit_status, 0);
+    EXPECT_EQ(sim.requests().size(), 2u);
+}
+
 TEST(profile_failure, device_error_on_upload_shows_the_whole_code)
 {
     sim_process sim({"--fault", R"({"category":"user profiles","reply":"error","number":261,"message":"busy"})"});

@@ -155,19 +155,6 @@ inline std::vector<std::pair<std::string, std::string>> unusable_items(int slot,
     };
 }
 
-// What the standard library says when a stream cannot read what was asked.
-inline std::string stream_failure_text()
-{
-    std::ifstream file;
-    file.exceptions(std::ios_base::failbit | std::ios_base::badbit);
-    try {
-        file.open("/nonexistent/vistrel-e2e/none.bin", std::ios_base::binary);
-    } catch (const std::ios_base::failure& failure) {
-        return failure.what();
-    }
-    return "(the stream did not fail)";
-}
-
 // One run of vistrel against a fresh simulator, and everything it should show.
 struct sim_case {
     std::string name;

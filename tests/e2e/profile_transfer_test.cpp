@@ -28,13 +28,14 @@ void put_edid_files(const test_support::sim_process& sim)
     put_file(file_path(sim, "b.bin"), edid_b);
     put_file(file_path(sim, "long.bin"), edid_b + edid_a);
     put_file(file_path(sim, "short.bin"), edid_a.substr(0, 100));
+    put_file(file_path(sim, "empty.bin"), "");
 }
 
 // Upload and reset succeed on silence; where only that success is checked, -t 0 ends the
 // wait at once (the full wait is tested with the exchanges).
 TEST(profile_upload, sends_the_files_and_prints_nothing)
 {
-    const std::string stream_failure = "std::runtime_error - " + stream_failure_text() + "\n";
+    const auto refusal = [](const std::string& text) { return "std::runtime_error - " + text + "\n"; };
     const sim_case cases[] = {
         {"two pairs in order",
          {"profile", "upload", "-t", "0", "1", "a.bin", "2", "b.bin"},
@@ -50,17 +51,63 @@ TEST(profile_upload, sends_the_files_and_prints_nothing)
          "",
          "",
          0},
-        {"no pairs", {"profile", "upload", "-t", "0"}, {}, {upload_request({})}, "", "", 0},
+        {"no pairs sends nothing", {"profile", "upload", "-t", "0"}, {}, {}, "", profile_help("<empty>"), 1},
         {"100-byte file sends nothing",
          {"profile", "upload", "1", "a.bin", "2", "short.bin"},
          {},
          {},
          "",
-         stream_failure,
+         refusal("Cannot read 256 bytes from file \"short.bin\": it holds 100."),
          1},
-        {"missing file sends nothing", {"profile", "upload", "1", "none.bin"}, {}, {}, "", stream_failure, 1},
-        {"slot out of range", {"profile", "upload", "300", "a.bin"}, {}, {}, "", "", 1},
-        {"no number", {"profile", "upload", "a.bin"}, {}, {}, "", "", 1},
+        {"empty file sends nothing",
+         {"profile", "upload", "1", "empty.bin"},
+         {},
+         {},
+         "",
+         refusal("Cannot read 256 bytes from file \"empty.bin\": it holds 0."),
+         1},
+        {"missing file sends nothing",
+         {"profile", "upload", "1", "none.bin"},
+         {},
+         {},
+         "",
+         refusal("Cannot read file \"none.bin\": No such file or directory."),
+         1},
+        {"folder sends nothing",
+         {"profile", "upload", "1", "."},
+         {},
+         {},
+         "",
+         refusal("Cannot read file \".\": it is not a regular file."),
+         1},
+        {"a bad file of a later subcommand sends nothing",
+         {"profile", "upload", "-t", "0", "1", "a.bin", "upload", "2", "none.bin"},
+         {},
+         {},
+         "",
+         refusal("Cannot read file \"none.bin\": No such file or directory."),
+         1},
+        {"slot out of range",
+         {"profile", "upload", "300", "a.bin"},
+         {},
+         {},
+         "",
+         refusal("Profile number \"300\" is not a whole number from 0 to 255."),
+         1},
+        {"no number",
+         {"profile", "upload", "a.bin"},
+         {},
+         {},
+         "",
+         refusal("Profile number \"a.bin\" is not a whole number from 0 to 255."),
+         1},
+        {"a number std::stoi would have cut",
+         {"profile", "upload", "1e1", "a.bin"},
+         {},
+         {},
+         "",
+         refusal("Profile number \"1e1\" is not a whole number from 0 to 255."),
+         1},
         {"number without file name",
          {"profile", "upload", "1", "a.bin", "2"},
          {},
@@ -68,12 +115,19 @@ TEST(profile_upload, sends_the_files_and_prints_nothing)
          "",
          "std::runtime_error - missing file name for profile 2\n",
          1},
-        {"word after the pairs",
+        {"word after the pairs sends nothing",
          {"profile", "upload", "-t", "0", "1", "a.bin", "x"},
          {},
-         {upload_request({{1, edid_a}})},
+         {},
          "",
          profile_help("x"),
+         1},
+        {"two subcommands send two requests",
+         {"profile", "upload", "-t", "0", "1", "a.bin", "upload", "-t", "0", "2", "b.bin"},
+         {},
+         {upload_request({{1, edid_a}}), upload_request({{2, edid_b}})},
+         "",
+         "",
          0},
         {"device refuses the slot",
          {"profile", "upload", "-t", "1", "9", "a.bin"},
@@ -101,11 +155,11 @@ TEST(profile_download, writes_the_slot_bytes_and_names_each_file)
                      EXPECT_EQ(file_bytes(file_path(sim, "out.bin")), default_slot(3));
                  });
     run_sim_case({"two slots",
-                  {"profile", "download", "-t=1", "5", "five.bin", "0", "zero.bin", "x"},
+                  {"profile", "download", "-t=1", "5", "five.bin", "0", "zero.bin"},
                   {},
                   {download_request({5, 0})},
                   saved_line(5, "five.bin") + saved_line(0, "zero.bin"),
-                  profile_help("x"),
+                  "",
                   0},
                  {}, [](const test_support::sim_process& sim) {
                      EXPECT_EQ(file_bytes(file_path(sim, "five.bin")), default_slot(5));
@@ -218,21 +272,24 @@ TEST(profile_download, fails_on_files_it_cannot_write)
     const auto only_three_bin = [](const test_support::sim_process& sim) {
         EXPECT_EQ(file_bytes(file_path(sim, "three.bin")), default_slot(3));
     };
+    // Every slot is accounted for: the one saved on standard output, the other on standard
+    // error with its file and the system's reason.
     run_sim_case({"cannot create",
-                  {"profile", "download", "3", "three.bin", "5", "none/five.bin"},
+                  {"profile", "download", "5", "none/five.bin", "3", "three.bin"},
                   {},
-                  {download_request({3, 5})},
-                  "",
-                  "std::runtime_error - Cannot open file none/five.bin for writing.\n",
+                  {download_request({5, 3})},
+                  saved_line(3, "three.bin"),
+                  "Profile 5 was not saved: Cannot open file none/five.bin for writing: No such file or directory.\n",
                   1},
                  {}, only_three_bin);
-    if (fs::is_character_file("/dev/full")) {
+    // Under Wine /dev/full is no device of Windows.
+    if (fs::is_character_file("/dev/full") && !test_support::runs_on_windows()) {
         run_sim_case({"disk full",
                       {"profile", "download", "3", "three.bin", "5", "/dev/full"},
                       {},
                       {download_request({3, 5})},
-                      "",
-                      "std::runtime_error - Cannot write file /dev/full.\n",
+                      saved_line(3, "three.bin"),
+                      "Profile 5 was not saved: Cannot write file /dev/full: No space left on device.\n",
                       1},
                      {}, only_three_bin);
     }
@@ -245,7 +302,13 @@ TEST(profile_download, fails_on_files_it_cannot_write)
                   1},
                  {},
                  [](const test_support::sim_process& sim) { EXPECT_FALSE(fs::exists(file_path(sim, "three.bin"))); });
-    run_sim_case({"slot out of range", {"profile", "download", "256", "x.bin"}, {}, {}, "", "", 1});
+    run_sim_case({"slot out of range",
+                  {"profile", "download", "256", "x.bin"},
+                  {},
+                  {},
+                  "",
+                  "std::runtime_error - Profile number \"256\" is not a whole number from 0 to 255.\n",
+                  1});
 }
 
 TEST(profile_reset, sends_the_numbers_and_prints_nothing)
@@ -253,15 +316,36 @@ TEST(profile_reset, sends_the_numbers_and_prints_nothing)
     const sim_case cases[] = {
         {"all", {"profile", "reset", "-t", "0", "all"}, {}, {reset_request({0, 1, 2, 3, 4, 5, 6, 7})}, "", "", 0},
         {"two", {"profile", "reset", "-t", "0", "2", "5"}, {}, {reset_request({2, 5})}, "", "", 0},
-        {"none", {"profile", "reset", "-t", "0"}, {}, {reset_request({})}, "", "", 0},
-        {"then an unknown word",
+        {"none sends nothing", {"profile", "reset", "-t", "0"}, {}, {}, "", profile_help("<empty>"), 1},
+        {"then an unknown word sends nothing",
          {"profile", "reset", "-t", "0", "2", "all"},
          {},
-         {reset_request({2})},
+         {},
          "",
          profile_help("all"),
-         0},
-        {"not a number", {"profile", "reset", "some"}, {}, {}, "", "", 1},
+         1},
+        {"all, then a number sends nothing", {"profile", "reset", "all", "3"}, {}, {}, "", profile_help("3"), 1},
+        {"not a number",
+         {"profile", "reset", "some"},
+         {},
+         {},
+         "",
+         "std::runtime_error - Profile number \"some\" is not a whole number from 0 to 255.\n",
+         1},
+        {"a word std::stoi would have read as slot 0",
+         {"profile", "reset", "0x7"},
+         {},
+         {},
+         "",
+         "std::runtime_error - Profile number \"0x7\" is not a whole number from 0 to 255.\n",
+         1},
+        {"a later word std::stoi would have read as slot 3",
+         {"profile", "reset", "2", "3.9"},
+         {},
+         {},
+         "",
+         "std::runtime_error - Profile number \"3.9\" is not a whole number from 0 to 255.\n",
+         1},
         {"device refuses the slot",
          {"profile", "reset", "-t", "1", "8"},
          {},

@@ -107,6 +107,14 @@ TEST(system_information, takes_each_version_only_from_its_own_item)
         {"version first in its item", R"({"version":{"major":2,"minor":7},"item":"firmware"})",
          information_lines("0.0", "2.7", "0.0", "")},
         {"only the hardware", hardware, information_lines("1.3.B", "0.0", "0.0", "")},
+        // A number outside 32 bits is not received, never a part of it.
+        {"a major above 32 bits",
+         R"({"item":"hardware","version":{"major":4294967297,"minor":3}},)" + firmware,
+         information_lines("0.0", "2.7", "0.0", "")},
+        {"a negative minor", R"({"item":"firmware","version":{"major":2,"minor":-1}},)" + hardware,
+         information_lines("1.3.B", "0.0", "0.0", "")},
+        {"the largest 32-bit numbers", R"({"item":"firmware","version":{"major":4294967295,"minor":4294967295}})",
+         information_lines("0.0", "4294967295.4294967295", "0.0", "")},
     };
     for (const auto& c : cases) {
         run_sim_case({c.name,
@@ -148,13 +156,16 @@ TEST_F(service_check, fails_without_writing_on_files_it_cannot_use)
     put_file(at("short.bin"), numbered_bytes(128, 7));
     put_file(at("taken.bin"), numbered_bytes(256, 7));
     fs::create_directory(at("taken.bin.D"));
-    const std::string stream_failure = "std::runtime_error - " + stream_failure_text() + "\n";
 
-    expect_result(check({"short.bin"}), "", stream_failure, 1);
+    expect_result(check({"short.bin"}), "",
+                  "std::runtime_error - Cannot read 256 bytes from file \"short.bin\": it holds 128.\n", 1);
     EXPECT_FALSE(fs::exists(at("short.bin.D")));
-    expect_result(check({"missing.bin"}), "", stream_failure, 1);
+    expect_result(check({"missing.bin"}), "",
+                  "std::runtime_error - Cannot read file \"missing.bin\": No such file or directory.\n", 1);
     EXPECT_FALSE(fs::exists(at("missing.bin.D")));
-    expect_result(check({"taken.bin"}), "", "std::runtime_error - Cannot open file taken.bin.D for writing.\n", 1);
+    expect_result(check({"taken.bin"}), "",
+                  "std::runtime_error - Cannot open file taken.bin.D for writing: it is a folder.\n", 1);
+    EXPECT_TRUE(fs::is_directory(at("taken.bin.D")));
     expect_result(check({}), "", "std::runtime_error - missing file name\n", 1);
 }
 
