@@ -302,6 +302,19 @@ TEST(profile_download, fails_on_files_it_cannot_write)
                   1},
                  {},
                  [](const test_support::sim_process& sim) { EXPECT_FALSE(fs::exists(file_path(sim, "three.bin"))); });
+    // A word that the command line does not know refuses the whole of it: nothing is sent,
+    // no file written.
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"3", "c.bin", "x", "4", "d.bin"}, {"3", "c.bin", "-t", "1", "4", "d.bin"}}) {
+        std::vector<std::string> arguments{"profile", "download"};
+        arguments.insert(arguments.end(), words.begin(), words.end());
+        run_sim_case({"unknown word " + words[2], arguments, {}, {}, "", profile_help(words[2]), 1}, {},
+                     [](const test_support::sim_process& sim) {
+                         EXPECT_FALSE(fs::exists(file_path(sim, "c.bin")));
+                         EXPECT_FALSE(fs::exists(file_path(sim, "d.bin")));
+                     });
+    }
+    run_sim_case({"an option where the slots belong", {"profile", "download", "-h"}, {}, {}, "", profile_help("-h"), 1});
     run_sim_case({"slot out of range",
                   {"profile", "download", "256", "x.bin"},
                   {},
