@@ -327,9 +327,10 @@ TEST(begun_reply, a_refusal_that_ends_after_the_time_out_fails_upload_and_reset)
     } cases[] = {{"upload", "1"}, {"upload", "20"}, {"upload", "\"string\""}, {"reset", "20"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " cut at " + c.split);
-        sim_process sim({"--fault", std::string(R"({"category":"user profiles","sort":")") + c.command
-                                        + R"(","reply":"error","number":261,"message":"busy","split":[)" + c.split
-                                        + R"(],"pause_ms":1500})"});
+        sim_process sim({"--fault",
+                         std::string(R"({"category":"user profiles","sort":")") + c.command
+                             + R"(","reply":"error","number":261,"message":"busy","split":[)" + c.split
+                             + R"(],"pause_ms":1500})"});
         const std::string edid = write_edid_file(sim, "screen.bin");
         std::vector<std::string> arguments{"-c", port_of(sim), "profile", c.command, "-t", "1", "4"};
         if (std::string_view(c.command) == "upload") {
@@ -365,9 +366,9 @@ TEST(begun_reply, a_line_cut_off_by_one_exchange_is_not_glued_to_the_next_reply)
     const std::string one = sim.folder() + "/one.bin";
     const std::string two = sim.folder() + "/two.bin";
     const auto run = run_vistrel({"-c", port_of(sim), "profile", "download", "1", one, "download", "2", two});
-    EXPECT_EQ(run.result.standard_output, "Profile 1 successfully downloaded and saved to file \"" + one
-                                              + "\".\nProfile 2 successfully downloaded and saved to file \"" + two
-                                              + "\".\n");
+    EXPECT_EQ(run.result.standard_output,
+              "Profile 1 successfully downloaded and saved to file \"" + one
+                  + "\".\nProfile 2 successfully downloaded and saved to file \"" + two + "\".\n");
     EXPECT_EQ(run.result.standard_error, "");
     EXPECT_EQ(run.result.exit_status, 0);
     EXPECT_EQ(sim.requests().size(), 2u);

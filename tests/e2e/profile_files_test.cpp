@@ -44,18 +44,30 @@ TEST(profile_download, refuses_one_file_for_two_slots_before_anything_is_sent)
     };
     const std::string tail = ": each profile needs a file of its own.\n";
     const shared_case cases[] = {
-        {"one spelling", {"1", "a.bin", "2", "a.bin"}, "Profiles 1 and 2 would both be saved to file \"a.bin\"" + tail,
+        {"one spelling",
+         {"1", "a.bin", "2", "a.bin"},
+         "Profiles 1 and 2 would both be saved to file \"a.bin\"" + tail,
          false},
-        {"one slot twice", {"1", "a.bin", "1", "a.bin"}, "Profiles 1 and 1 would both be saved to file \"a.bin\"" + tail,
+        {"one slot twice",
+         {"1", "a.bin", "1", "a.bin"},
+         "Profiles 1 and 1 would both be saved to file \"a.bin\"" + tail,
          false},
-        {"with ./", {"1", "a.bin", "2", "./a.bin"},
-         "Profiles 1 and 2 would both be saved to file \"a.bin\" (also named \"./a.bin\")" + tail, false},
-        {"through a folder and back", {"3", "sub/../a.bin", "1", "b.bin", "2", "a.bin"},
-         "Profiles 3 and 2 would both be saved to file \"sub/../a.bin\" (also named \"a.bin\")" + tail, false},
-        {"through a link", {"1", "link.bin", "2", "a.bin"},
-         "Profiles 1 and 2 would both be saved to file \"link.bin\" (also named \"a.bin\")" + tail, true},
-        {"through a link to a file not there yet", {"1", "new-link.bin", "2", "new.bin"},
-         "Profiles 1 and 2 would both be saved to file \"new-link.bin\" (also named \"new.bin\")" + tail, true},
+        {"with ./",
+         {"1", "a.bin", "2", "./a.bin"},
+         "Profiles 1 and 2 would both be saved to file \"a.bin\" (also named \"./a.bin\")" + tail,
+         false},
+        {"through a folder and back",
+         {"3", "sub/../a.bin", "1", "b.bin", "2", "a.bin"},
+         "Profiles 3 and 2 would both be saved to file \"sub/../a.bin\" (also named \"a.bin\")" + tail,
+         false},
+        {"through a link",
+         {"1", "link.bin", "2", "a.bin"},
+         "Profiles 1 and 2 would both be saved to file \"link.bin\" (also named \"a.bin\")" + tail,
+         true},
+        {"through a link to a file not there yet",
+         {"1", "new-link.bin", "2", "new.bin"},
+         "Profiles 1 and 2 would both be saved to file \"new-link.bin\" (also named \"new.bin\")" + tail,
+         true},
     };
     for (const auto& c : cases) {
         if (c.needs_links && test_support::runs_on_windows()) {
@@ -63,35 +75,37 @@ TEST(profile_download, refuses_one_file_for_two_slots_before_anything_is_sent)
         }
         std::vector<std::string> arguments{"profile", "download"};
         arguments.insert(arguments.end(), c.words.begin(), c.words.end());
-        run_sim_case({c.name, arguments, {}, {}, "", "std::runtime_error - " + c.error, 1},
-                     [](const test_support::sim_process& sim) {
-                         fs::create_directory(file_path(sim, "sub"));
-                         put_file(file_path(sim, "a.bin"), "earlier copy");
-                         fs::create_symlink("a.bin", file_path(sim, "link.bin"));
-                         fs::create_symlink("new.bin", file_path(sim, "new-link.bin"));
-                     },
-                     [](const test_support::sim_process& sim) {
-                         EXPECT_EQ(file_bytes(file_path(sim, "a.bin")), "earlier copy");
-                         EXPECT_FALSE(fs::exists(file_path(sim, "b.bin")));
-                         EXPECT_FALSE(fs::exists(file_path(sim, "new.bin")));
-                     });
+        run_sim_case(
+            {c.name, arguments, {}, {}, "", "std::runtime_error - " + c.error, 1},
+            [](const test_support::sim_process& sim) {
+                fs::create_directory(file_path(sim, "sub"));
+                put_file(file_path(sim, "a.bin"), "earlier copy");
+                fs::create_symlink("a.bin", file_path(sim, "link.bin"));
+                fs::create_symlink("new.bin", file_path(sim, "new-link.bin"));
+            },
+            [](const test_support::sim_process& sim) {
+                EXPECT_EQ(file_bytes(file_path(sim, "a.bin")), "earlier copy");
+                EXPECT_FALSE(fs::exists(file_path(sim, "b.bin")));
+                EXPECT_FALSE(fs::exists(file_path(sim, "new.bin")));
+            });
     }
 }
 
 TEST(profile_download, two_files_of_their_own_are_saved)
 {
-    run_sim_case({"a.bin and sub/a.bin",
-                  {"profile", "download", "1", "a.bin", "2", "sub/a.bin"},
-                  {},
-                  {download_request({1, 2})},
-                  saved_line(1, "a.bin") + saved_line(2, "sub/a.bin"),
-                  "",
-                  0},
-                 [](const test_support::sim_process& sim) { fs::create_directory(file_path(sim, "sub")); },
-                 [](const test_support::sim_process& sim) {
-                     EXPECT_EQ(file_bytes(file_path(sim, "a.bin")), default_slot(1));
-                     EXPECT_EQ(file_bytes(file_path(sim, "sub/a.bin")), default_slot(2));
-                 });
+    run_sim_case(
+        {"a.bin and sub/a.bin",
+         {"profile", "download", "1", "a.bin", "2", "sub/a.bin"},
+         {},
+         {download_request({1, 2})},
+         saved_line(1, "a.bin") + saved_line(2, "sub/a.bin"),
+         "",
+         0},
+        [](const test_support::sim_process& sim) { fs::create_directory(file_path(sim, "sub")); },
+        [](const test_support::sim_process& sim) {
+            EXPECT_EQ(file_bytes(file_path(sim, "a.bin")), default_slot(1));
+            EXPECT_EQ(file_bytes(file_path(sim, "sub/a.bin")), default_slot(2));
+        });
 }
 
 // An item that cannot be a profile of its slot yields no file, and the slot is named with the
@@ -148,10 +162,10 @@ TEST(profile_download, a_file_size_limit_keeps_the_earlier_copies)
     test_support::process_options options;
     options.working_directory = sim.folder();
     options.unset_environment = {"VISTREL_TRACE", "VISTREL_VERIFY"};
-    const auto result = test_support::run_process(
-        "/usr/bin/prlimit", {"--fsize=200", vistrel_program, "-c", test_support::port_of(sim), "profile", "download",
-                             "3", "three.bin", "5", "five.bin"},
-        options);
+    const auto result = test_support::run_process("/usr/bin/prlimit",
+                                                  {"--fsize=200", vistrel_program, "-c", test_support::port_of(sim),
+                                                   "profile", "download", "3", "three.bin", "5", "five.bin"},
+                                                  options);
     expect_result(result, "",
                   "Profile 3 was not saved: Cannot write file three.bin: File too large.\n"
                   "Profile 5 was not saved: Cannot write file five.bin: File too large.\n",
@@ -202,17 +216,18 @@ TEST(profile_upload, refuses_files_that_are_no_regular_files_at_once)
         GTEST_SKIP() << "makes a FIFO";
     }
     for (const char* name : {"fifo", "fifo-link"}) {
-        run_sim_case({name,
-                      {"profile", "upload", "1", name},
-                      {},
-                      {},
-                      "",
-                      "std::runtime_error - Cannot read file \"" + std::string(name) + "\": it is not a regular file.\n",
-                      1},
-                     [](const test_support::sim_process& sim) {
-                         ASSERT_EQ(::mkfifo(file_path(sim, "fifo").c_str(), 0600), 0);
-                         fs::create_symlink("fifo", file_path(sim, "fifo-link"));
-                     });
+        run_sim_case(
+            {name,
+             {"profile", "upload", "1", name},
+             {},
+             {},
+             "",
+             "std::runtime_error - Cannot read file \"" + std::string(name) + "\": it is not a regular file.\n",
+             1},
+            [](const test_support::sim_process& sim) {
+                ASSERT_EQ(::mkfifo(file_path(sim, "fifo").c_str(), 0600), 0);
+                fs::create_symlink("fifo", file_path(sim, "fifo-link"));
+            });
     }
 }
 

@@ -314,7 +314,8 @@ TEST(profile_download, fails_on_files_it_cannot_write)
                          EXPECT_FALSE(fs::exists(file_path(sim, "d.bin")));
                      });
     }
-    run_sim_case({"an option where the slots belong", {"profile", "download", "-h"}, {}, {}, "", profile_help("-h"), 1});
+    run_sim_case(
+        {"an option where the slots belong", {"profile", "download", "-h"}, {}, {}, "", profile_help("-h"), 1});
     run_sim_case({"slot out of range",
                   {"profile", "download", "256", "x.bin"},
                   {},

@@ -108,8 +108,7 @@ TEST(system_information, takes_each_version_only_from_its_own_item)
          information_lines("0.0", "2.7", "0.0", "")},
         {"only the hardware", hardware, information_lines("1.3.B", "0.0", "0.0", "")},
         // A number outside 32 bits is not received, never a part of it.
-        {"a major above 32 bits",
-         R"({"item":"hardware","version":{"major":4294967297,"minor":3}},)" + firmware,
+        {"a major above 32 bits", R"({"item":"hardware","version":{"major":4294967297,"minor":3}},)" + firmware,
          information_lines("0.0", "2.7", "0.0", "")},
         {"a negative minor", R"({"item":"firmware","version":{"major":2,"minor":-1}},)" + hardware,
          information_lines("1.3.B", "0.0", "0.0", "")},

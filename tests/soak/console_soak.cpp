@@ -130,10 +130,11 @@ expectation expect(console_kind kind, const drawn_fault& fault)
     case fault_mode::split:
     case fault_mode::notify:
     case fault_mode::unavailable:
+    // A reply that has begun within the time-out is waited for, one more time-out at most.
+    case fault_mode::split_late:
         return {{outcome::success}};
     case fault_mode::silence:
     case fault_mode::long_delay:
-    case fault_mode::split_late:
     case fault_mode::late:
         return {{silent}};
     case fault_mode::zero_wait:
@@ -226,7 +227,9 @@ edid_content random_edid(soak_random& random)
     if (shape == 0) {
         size = 128;
     } else if (shape == 1) {
-        size = static_cast<std::size_t>(random.between(1, static_cast<long long>(contract::edid_size)));
+        // A base block and any part of the extension; anything shorter is no EDID, which a
+        // download refuses to save.
+        size = static_cast<std::size_t>(random.between(128, static_cast<long long>(contract::edid_size)));
     }
     edid_content bytes(size);
     for (auto& byte : bytes) {
