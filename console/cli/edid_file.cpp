@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <system_error>
@@ -57,15 +58,32 @@ void write_directly(const std::string& name, std::span<const std::uint8_t> bytes
     }
 }
 
-// The end of the chain of symbolic links that starts at `name`; `name` itself when it is none.
-fs::path follow_links(const fs::path& name)
+// "/proc/...": the process file system, whose links name open descriptors.
+bool is_under_proc(const fs::path& path)
 {
-    fs::path path = name;
+    auto part = path.begin();
+    return part != path.end() && ++part != path.end() && *part == "proc";
+}
+
+// Where a write of `name` goes: the file it replaces at the end of its chain of symbolic
+// links, or none when the write goes straight to what `name` opens: a device, a pipe, a
+// socket, or a descriptor of this process through /proc (/dev/stdout), which a replaced file
+// would no longer be.
+std::optional<fs::path> replaced_path(const std::string& name)
+{
     std::error_code error;
+    const fs::file_status status = fs::status(name, error);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        return std::nullopt;
+    }
+    fs::path path = name;
     for (int step = 0; step < longest_link_chain && fs::is_symlink(fs::symlink_status(path, error)); ++step) {
         const fs::path target = fs::read_symlink(path, error);
         if (error) {
             break;
+        }
+        if (target.is_absolute() && is_under_proc(target)) {
+            return std::nullopt;
         }
         path = target.is_absolute() ? target : path.parent_path() / target;
     }
@@ -108,18 +126,17 @@ void write_edid_file(const std::string& name, const profile& record)
     const auto size = std::min<std::uint64_t>(record.edid_size, record.edid.size());
     const std::span<const std::uint8_t> bytes(record.edid.data(), static_cast<std::size_t>(size));
 
-    const fs::path target = follow_links(name);
     std::error_code error;
-    const fs::file_status status = fs::status(target, error);
-    if (fs::is_directory(status)) {
+    if (fs::is_directory(fs::status(name, error))) {
         throw std::runtime_error("Cannot open file " + name + " for writing: it is a folder.");
     }
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    const std::optional<fs::path> target = replaced_path(name);
+    if (!target) {
         write_directly(name, bytes);
         return;
     }
     try {
-        replace_file(target, bytes);
+        replace_file(*target, bytes);
     } catch (const replace_file_error& failure) {
         if (failure.not_created()) {
             throw std::runtime_error("Cannot open file " + name + " for writing: " + failure.code().message() + ".");
@@ -128,15 +145,19 @@ void write_edid_file(const std::string& name, const profile& record)
     }
 }
 
-fs::path written_file(const std::string& name)
+std::optional<fs::path> replaced_file(const std::string& name)
 {
-    std::error_code error;
-    fs::path path = fs::absolute(follow_links(name), error);
-    if (error) {
-        return fs::path(name).lexically_normal();
+    const std::optional<fs::path> path = replaced_path(name);
+    if (!path) {
+        return std::nullopt;
     }
-    const fs::path canonical = fs::weakly_canonical(path, error);
-    return error ? path.lexically_normal() : canonical;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(*path, error);
+    if (error) {
+        return path->lexically_normal();
+    }
+    const fs::path canonical = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : canonical;
 }
 
 }  // namespace vistrel

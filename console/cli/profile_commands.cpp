@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 #include <iostream>
 #include <limits>
 #include <stdexcept>
@@ -54,16 +53,13 @@ bool looks_like_number(std::string_view word)
 // has a file of its own. Devices and pipes are no files: they take one slot after another.
 std::string shared_file_refusal(const std::vector<download_target>& targets)
 {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> files;
+    std::vector<std::optional<std::filesystem::path>> files;
     for (const download_target& target : targets) {
-        files.push_back(written_file(target.file_name));
+        files.push_back(replaced_file(target.file_name));
     }
     for (std::size_t later = 1; later < targets.size(); ++later) {
         for (std::size_t earlier = 0; earlier < later; ++earlier) {
-            std::error_code error;
-            const fs::file_status status = fs::status(files[later], error);
-            if (files[earlier] != files[later] || (fs::exists(status) && !fs::is_regular_file(status))) {
+            if (!files[later] || files[earlier] != files[later]) {
                 continue;
             }
             const download_target& first = targets[earlier];

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <ios>
+#include <optional>
 #include <iterator>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -214,20 +216,55 @@ TEST_F(edid_file, a_write_that_stops_part_way_keeps_the_old_file)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
-TEST_F(edid_file, written_file_is_the_same_for_every_spelling_of_one_file)
+TEST_F(edid_file, replaced_file_is_the_same_for_every_spelling_of_one_file)
 {
     fs::create_directory(at("sub"));
     put_file(at("a.bin"), "a");
     fs::create_symlink("a.bin", at("link.bin"));
     fs::create_symlink("new.bin", at("dangling.bin"));
-    const fs::path a = written_file(at("a.bin").string());
+    const std::optional<fs::path> a = replaced_file(at("a.bin").string());
+    ASSERT_TRUE(a);
     for (const std::string& other : {at("./a.bin").string(), at("sub/../a.bin").string(), at("link.bin").string(),
                                      (folder.path() / "sub" / ".." / "link.bin").string()}) {
-        EXPECT_EQ(written_file(other), a) << other;
+        EXPECT_EQ(replaced_file(other), a) << other;
     }
-    EXPECT_EQ(written_file(at("dangling.bin").string()), written_file(at("new.bin").string()));
-    EXPECT_NE(written_file(at("b.bin").string()), a);
-    EXPECT_NE(written_file(at("sub/a.bin").string()), a);
+    EXPECT_EQ(replaced_file(at("dangling.bin").string()), replaced_file(at("new.bin").string()));
+    EXPECT_NE(replaced_file(at("b.bin").string()), a);
+    EXPECT_NE(replaced_file(at("sub/a.bin").string()), a);
+}
+
+// Devices, pipes and the program's own descriptors are written as they are, never replaced:
+// /dev/stdout redirected into a file must not swap that file for another.
+TEST_F(edid_file, a_device_or_descriptor_is_written_directly)
+{
+    put_file(at("out.txt"), "");
+    for (const char* name : {"/dev/null", "/dev/stdout", "/proc/self/fd/1"}) {
+        EXPECT_FALSE(replaced_file(name)) << name;
+    }
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // Standard output into a file, as a shell redirection makes it.
+        const int out = ::open(at("out.txt").c_str(), O_WRONLY);
+        ::dup2(out, 1);
+        profile record;
+        record.edid_size = 3;
+        record.edid[0] = 'a';
+        record.edid[1] = 'b';
+        record.edid[2] = 'c';
+        try {
+            write_edid_file("/dev/stdout", record);
+            write_edid_file("/dev/null", record);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(replaced_file("/dev/stdout") ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(file_bytes(at("out.txt")), "abc");
 }
 
 }  // namespace
