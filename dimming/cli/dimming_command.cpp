@@ -74,6 +74,7 @@ Outcome readValues(DimmingSession &session)
             problem = communicationMessage(report.communicationError);
             break;
         case EngineReport::Timeout:
+        case EngineReport::Overdue:
             problem = msgReceiveFailed;
             break;
         }
@@ -94,7 +95,7 @@ Outcome readValues(DimmingSession &session)
 }
 
 // A set succeeds when the device accepts it in silence (or answers with values); any error,
-// also an unavailable signal, fails it.
+// also an unavailable signal, fails it, and so does an exchange that the engine never ended.
 Outcome sendValues(DimmingSession &session, const SignalSettings &settings)
 {
     session.store(settings);
@@ -104,6 +105,8 @@ Outcome sendValues(DimmingSession &session, const SignalSettings &settings)
             return failed(signalErrorLine(report));
         if (report.kind == EngineReport::CommunicationError)
             return failed(communicationMessage(report.communicationError));
+        if (report.kind == EngineReport::Overdue)
+            return failed(msgReceiveFailed);
     }
     return {};
 }

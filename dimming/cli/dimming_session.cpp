@@ -4,11 +4,24 @@
 
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QTimer>
+
+namespace {
+// Beyond the engine's wait: room for its timer to fire late and its reading of the port.
+constexpr std::chrono::milliseconds exchangeMargin {500};
+}  // namespace
 
 DimmingSession::DimmingSession(QObject *parent)
+    : DimmingSession(
+        vistrel::contract::dimming_reply_wait, vistrel::contract::dimming_reply_wait + exchangeMargin, parent)
+{
+}
+
+DimmingSession::DimmingSession(
+    std::chrono::milliseconds replyWait, std::chrono::milliseconds exchangeBound, QObject *parent)
     : QObject(parent)
-    , engine(vistrel::contract::vendor_id, vistrel::contract::product_id,
-          int(vistrel::contract::dimming_reply_wait.count()), nullptr)
+    , engine(vistrel::contract::vendor_id, vistrel::contract::product_id, int(replyWait.count()), nullptr)
+    , bound(exchangeBound)
 {
     const auto direct = Qt::DirectConnection;
     connect(&engine, &WorkingEngine::informComPorts, this, &DimmingSession::informComPorts, direct);
@@ -57,6 +70,19 @@ QList<EngineReport> DimmingSession::exchange(RequestMode mode)
     // The engine reports at least once in every exchange: at once when it cannot send, else
     // when its wait has ended and it has read what arrived. All it reports from one read comes
     // within one event, so the exchange has ended when the call queued at the first report runs.
+    // Should the engine ever end an exchange without a report, the bound ends it, so that no
+    // script waits for ever.
+    QTimer overdue;
+    overdue.setSingleShot(true);
+    overdue.setTimerType(Qt::PreciseTimer);
+    connect(&overdue, &QTimer::timeout, this, [this] {
+        if (ending)
+            return;
+        EngineReport report;
+        report.kind = EngineReport::Overdue;
+        record(report);
+    });
+    overdue.start(bound);
     wait.exec();
     loop = nullptr;
     return reports;

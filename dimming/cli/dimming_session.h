@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 class DimmingSession : public QObject
@@ -20,7 +21,12 @@ class DimmingSession : public QObject
     Q_OBJECT
 
 public:
+    // The engine waits as the windowed program's does; an exchange lasts at most that wait
+    // and a margin.
     explicit DimmingSession(QObject *parent = nullptr);
+    // The engine's wait for replies, and the bound of one exchange, however the engine ends it.
+    DimmingSession(
+        std::chrono::milliseconds replyWait, std::chrono::milliseconds exchangeBound, QObject *parent = nullptr);
 
     // The ports of connected devices, by the engine's USB identity search.
     QStringList listPorts();
@@ -28,7 +34,8 @@ public:
     // takes the first entry of its port box.
     void choosePort(const std::optional<QString> &port);
     void store(const SignalSettings &settings);
-    // Runs one exchange and returns, in order, what the engine reported until it ended.
+    // Runs one exchange and returns, in order, what the engine reported until it ended. When
+    // the engine has reported nothing by the bound, the exchange ends there with one Overdue.
     QList<EngineReport> exchange(RequestMode mode);
 
 private slots:
@@ -43,6 +50,7 @@ private:
     void endExchange();
 
     WorkingEngine engine;
+    std::chrono::milliseconds bound;
     QStringList ports;
     QList<EngineReport> reports;
     QEventLoop *loop = nullptr;  // the wait of the running exchange

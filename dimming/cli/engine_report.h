@@ -14,6 +14,7 @@ struct EngineReport
         SignalError,  // informError for one signal
         CommunicationError,  // informError for the exchange
         Timeout,  // informTimeout: a set that was not answered
+        Overdue,  // no report of the engine: the session's own bound ended the exchange
     };
 
     Kind kind = Timeout;

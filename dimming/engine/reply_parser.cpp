@@ -114,10 +114,11 @@ bool isInteger32(const minijson_parse_data_t &data)
         && data.value.integer <= std::numeric_limits<qint32>::max();
 }
 
-// Parses a complete text with the collector at the given stage, reporting depth 1.
+// Parses a text with the collector at the given stage, reporting depth 1: a complete one, or,
+// with a fresh context, one that may end before its close ("unfinished" then, not wrong).
 // The record fields and the stage of the enclosing parse are restored afterwards.
-int parseText(
-    ReplyCollector &collector, Stage stage, const char *text, size_t length, unsigned flags, size_t *used = nullptr)
+int parseText(ReplyCollector &collector, Stage stage, const char *text, size_t length, unsigned flags,
+    size_t *used = nullptr, minijson_parse_context_t *context = nullptr)
 {
     const minijson_parse_data_t outer = collector;
     const Stage outerStage = collector.stage;
@@ -128,7 +129,7 @@ int parseText(
     request.data = &collector;
     request.depth = 1;
     request.flags = flags;
-    request.context = nullptr;
+    request.context = context;
     size_t consumed = length;
     const int result = minijson_parse(text, &consumed, &request);
 
@@ -312,6 +313,17 @@ int collectReply(int kind, minijson_parse_data_t *data)
     return resultUnexpected;
 }
 
+// Whether what has come of a line cut off at the end of the bytes already makes it a reply that
+// the engine reads: an error reply of category JSON or CAN, or a state reply of CAN signals. A
+// line whose category, case or sort has not come whole yet cannot be judged, and one of another
+// category or case is no reply to the request, cut off or not.
+bool showsReply(const ReplyCollector &c)
+{
+    if (c.isJson)
+        return c.isError;
+    return c.isCan && (c.isError || (c.isState && c.isSignal));
+}
+
 // Takes what one parsed reply line holds into the result lists.
 void takeReply(ReplyCollector &c, ParsedReplies &replies)
 {
@@ -350,9 +362,19 @@ ParsedReplies parseReplies(const QByteArray &received)
     size_t start = 0;
     while (start < size) {
         size_t used = 0;
-        const int result = parseText(collector, ReplyMembers, begin + start, size - start, MINIJSON_PARSE_LINE, &used);
+        // Resumable, so that a line cut off at the end of the bytes shows as unfinished.
+        minijson_parse_context_t context {};
+        const int result =
+            parseText(collector, ReplyMembers, begin + start, size - start, MINIJSON_PARSE_LINE, &used, &context);
         if (result != 0) {
             qDebug() << "parsing whole failed:" << result;
+            if (result == MINIJSON_UNFINISHED) {
+                // The last line, still coming: unreadable only when what has come of it shows
+                // a reply to the request, cut off.
+                if (showsReply(collector))
+                    ++replies.unreadable;
+                break;
+            }
             ++replies.unreadable;
             // Go on after the next line end at or after the place where the parse stopped.
             const size_t from = start + std::min(used, size - start);

@@ -15,7 +15,9 @@ struct ParsedReplies
     // Error replies that name no signal: the device could not read the request (category
     // "JSON"), or it refused the request as a whole (category "CAN" without a signal code).
     qsizetype refusals = 0;
-    // Lines that cannot be read as a reply, whole or in their data.
+    // Lines that cannot be read as a reply, whole or in their data. A last line without its
+    // line end counts only when what has come of it shows a reply to the request; one that
+    // cannot be judged yet, or belongs to another category, does not.
     qsizetype unreadable = 0;
 };
 

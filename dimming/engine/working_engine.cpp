@@ -163,12 +163,16 @@ void WorkingEngine::readReplies(RequestMode mode)
     qDebug().noquote().nospace() << "----- ----- ----- reading JSON(s): ----- ----- -----\n" << received << traceRule;
 
     const ParsedReplies replies = parseReplies(received);
+    // Only a value reported answers the request: a state reply without any (no items, or only
+    // items without a value) leaves it unanswered, so that a get fails and a set ends as in silence.
+    bool answered = false;
     for (const SignalValues &reply : replies.values) {
-        for (const auto &[_signal, value] : reply)
+        for (const auto &[_signal, value] : reply) {
             emit informValue(_signal, value.raw, value.physical, QString::fromUtf8(value.textual));
+            answered = true;
+        }
     }
 
-    bool answered = !replies.values.isEmpty();
     // A refusal, or bytes that are no reply, tell that the request was not carried out.
     bool refused = replies.refusals > 0 || replies.unreadable > 0;
     for (const SignalErrors &reply : replies.errors) {

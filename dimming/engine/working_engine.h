@@ -1,6 +1,8 @@
 // The windowed program's protocol engine. It keeps the values to send, finds the
 // device's port, runs one exchange at a time (open, write one request, wait, read
 // what has arrived, parse, close) and reports ports, values and failures by signals.
+// Every exchange ends with its report: the values or signal errors that answer it, or else
+// informTimeout (a set the device did not refuse) or informError (any other end).
 #pragma once
 
 #include "dimming/engine/device.h"

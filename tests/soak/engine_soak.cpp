@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QEventLoop>
@@ -465,11 +466,20 @@ expectation engine_soak::expect(const exchange_plan& plan) const
     case fault_mode::late:
         // Nothing comes within the wait.
         return silent;
-    case fault_mode::split_late:
+    case fault_mode::split_late: {
+        // A set the device refuses in part (a stored value it does not take) has a reply; the
+        // piece of it that comes in time tells a refusal once its case has come whole, and is
+        // no answer yet before that. A set it accepts has no reply to cut; a get's cut reply
+        // brings no value.
+        if (plan.set && normal.signal_errors.empty()) {
+            return silent;
+        }
+        const std::size_t cut = plan.fault.rule.at("split").at(0).get<std::size_t>();
+        constexpr std::size_t case_known = std::string_view(R"({"category":"CAN","case":"error")").size();
+        return plan.set && cut < case_known ? silent : refused;
+    }
     case fault_mode::broken_line:
-        // A set the device refuses in part (a stored value it does not take) has a reply, and
-        // the piece of it that comes in time, or a broken one, cannot be read; a set it accepts
-        // has no reply to cut or break.
+        // A broken reply cannot be read; a set the device accepts has no reply to break.
         return plan.set && normal.signal_errors.empty() ? silent : refused;
     case fault_mode::zero_wait: {
         // The reply can still come in the moment before the engine reads.

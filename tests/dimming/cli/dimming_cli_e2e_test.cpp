@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -302,6 +303,59 @@ TEST(DimmingErrors, areOneLineWithTheDialogsText)
         SCOPED_TRACE(c.what);
         const auto sim = startSim(c.scenario);
         expectFailure(runDimming(withPort(*sim, c.words)), c.line);
+        EXPECT_EQ(requests(*sim, 1).size(), 1u);
+    }
+}
+
+// A rule that answers the request with `text` as a line, of which only the first `sent` bytes
+// come within the program's wait; the rest follows long after the program has closed the port.
+std::string cutTextReply(std::string_view text, std::size_t sent)
+{
+    std::string rule = vistrel::test_support::text_reply_rule(text, {sent});
+    rule.pop_back();
+    return rule + R"(,"pause_ms":3000})";
+}
+
+// Whatever comes, each command ends with one outcome, well within the program's own bound of
+// its wait and a margin (a second): a state reply without any value answers nothing, so a get
+// fails and a set succeeds as in silence; a last line still coming when the wait ends refuses
+// nothing, unless what has come of it already shows a refusal.
+TEST(DimmingExchanges, endWithOneOutcomeWhateverTheDeviceSends)
+{
+    struct Case
+    {
+        const char *what;
+        std::string rule;
+        std::vector<std::string> words;
+        std::string line;  // the failure's line; empty for success
+    };
+    const std::string noItems = R"({"category":"CAN","case":"state","sort":"signal","data":[]})";
+    const std::string itemWithoutValue = R"({"category":"CAN","case":"state","sort":"signal","data":[)"
+                                         R"({"identifier":{"code":1,"name":"DI_KL_58xd"}}]})";
+    const std::string hidUpdate =
+        R"({"category":"HID","case":"update","sort":"button","data":[{"button":2,"pressed":true}]})";
+    const std::string refusal = R"({"category":"CAN","case":"error","sort":{"number":772,"message":"no"}})";
+    const std::string failed = "Communication from device failed!";
+    const std::vector<std::string> setWords {"set", "DI_KL_58xs=50"};
+    const Case cases[] = {
+        {"get, state reply without items", vistrel::test_support::text_reply_rule(noItems), {"get"}, failed},
+        {"get, item without value", vistrel::test_support::text_reply_rule(itemWithoutValue), {"get"}, failed},
+        {"set, state reply without items", vistrel::test_support::text_reply_rule(noItems), setWords, ""},
+        {"set, item without value", vistrel::test_support::text_reply_rule(itemWithoutValue), setWords, ""},
+        {"set, notification cut off in its data", cutTextReply(hidUpdate, 60), setWords, ""},
+        {"set, line cut off before its category is whole", cutTextReply(hidUpdate, 14), setWords, ""},
+        {"set, refusal cut off in its sort", cutTextReply(refusal, 45), setWords, failed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto sim = startSim("[" + c.rule + "]");
+        process_options options;
+        options.time_limit = 10s;  // the program's bound, with room for its start on a busy machine
+        const process_result result = runDimming(withPort(*sim, c.words), "", options);
+        if (c.line.empty())
+            expectSuccess(result, "");
+        else
+            expectFailure(result, c.line);
         EXPECT_EQ(requests(*sim, 1).size(), 1u);
     }
 }

@@ -219,8 +219,8 @@ private slots:
         QTest::newRow("other signal error is an answer") << j(
             "{'category':'CAN','case':'error','sort':{'number':770,'message':'out of range'},'data':[{'identifier':{'code':5}}]}\n")
                                                          << QStringList {"signal error 5 code 2 message out of range"};
-        QTest::newRow("empty state reply is an answer")
-            << j("{'category':'CAN','case':'state','sort':'signal','data':[]}\n") << QStringList {};
+        QTest::newRow("state reply without values is no answer")
+            << j("{'category':'CAN','case':'state','sort':'signal','data':[]}\n") << QStringList {"error 5"};
     }
 
     void signalErrors()

@@ -98,6 +98,21 @@ struct Spies
     QSignalSpy timeouts;
 };
 
+// A rule that answers with `text` as a line, in one piece.
+QString textReply(const char *text)
+{
+    return QString::fromStdString(vistrel::test_support::text_reply_rule(text));
+}
+
+// A rule that answers with `text` as a line of which only the first `sent` bytes come within
+// the engine's wait; the rest follows long after the port has been closed.
+QString cutTextReply(const char *text, std::size_t sent)
+{
+    std::string rule = vistrel::test_support::text_reply_rule(text, {sent});
+    rule.pop_back();
+    return QString::fromStdString(rule + ",\"pause_ms\":" + std::to_string(6 * replyWait) + "}");
+}
+
 vistrel::test_support::process_result runVistrel(const std::vector<std::string> &arguments)
 {
     vistrel::test_support::process_options options;
@@ -169,6 +184,29 @@ private slots:
                                            << false << int(WorkingEngine::ReceiveFailed);
         QTest::newRow("get, reply broken across lines")
             << j("{'reply':'broken-line'}") << false << int(WorkingEngine::ReceiveFailed);
+
+        // A state reply that holds no value answers nothing: the get fails, the set ends as in
+        // silence.
+        const char *stateWithoutItems = R"({"category":"CAN","case":"state","sort":"signal","data":[]})";
+        const char *itemWithoutValue = R"({"category":"CAN","case":"state","sort":"signal","data":[)"
+                                       R"({"identifier":{"code":1,"name":"DI_KL_58xd"}}]})";
+        QTest::newRow("get, state reply without items")
+            << textReply(stateWithoutItems) << false << int(WorkingEngine::ReceiveFailed);
+        QTest::newRow("get, state reply whose item has no value")
+            << textReply(itemWithoutValue) << false << int(WorkingEngine::ReceiveFailed);
+        QTest::newRow("set, state reply without items") << textReply(stateWithoutItems) << true << 0;
+        QTest::newRow("set, state reply whose item has no value") << textReply(itemWithoutValue) << true << 0;
+
+        // A last line still coming when the wait ends: unrelated, or not yet to be judged, it
+        // is no reply; one that already shows a refusal still refuses.
+        const char *hidUpdate =
+            R"({"category":"HID","case":"update","sort":"button","data":[{"button":2,"pressed":true}]})";
+        QTest::newRow("set, notification cut off in its data") << cutTextReply(hidUpdate, 60) << true << 0;
+        QTest::newRow("set, notification cut off after its category") << cutTextReply(hidUpdate, 18) << true << 0;
+        QTest::newRow("set, line cut off before its category is whole") << cutTextReply(hidUpdate, 14) << true << 0;
+        QTest::newRow("set, refusal cut off in its sort") << cutTextReply(
+            R"({"category":"CAN","case":"error","sort":{"number":772,"message":"unknown request"}})", 45)
+                                                          << true << int(WorkingEngine::ReceiveFailed);
     }
 
     void exchangesWithoutAnswer()

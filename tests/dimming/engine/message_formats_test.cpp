@@ -216,6 +216,31 @@ private slots:
                 + stateHead + j("[{'identifier':{'code':1},")
                                                   << QStringList {"value 1 raw 1 physical nan textual ", "unreadable 1"}
                                                   << QStringList {"parsing whole failed: -1"};
+        // A last line without its line end is unreadable only when what has come of it shows a
+        // reply to the request.
+        QTest::newRow("notification cut off at the end")
+            << stateHead + j("[{'identifier':{'code':1},'value':{'raw':1}}]}\n")
+                + j("{'category':'HID','case':'update','sort':'button','data':[{'butt")
+            << QStringList {"value 1 raw 1 physical nan textual "} << QStringList {"parsing whole failed: -1"};
+        QTest::newRow("line cut off before its category is whole")
+            << QByteArray(j("{'category':'CA")) << QStringList {} << QStringList {"parsing whole failed: -1"};
+        QTest::newRow("CAN reply cut off before its case is whole") << QByteArray(
+            j("{'category':'CAN','case':'err")) << QStringList {} << QStringList {"parsing whole failed: -1"};
+        QTest::newRow("state reply of another sort cut off")
+            << QByteArray(j("{'category':'CAN','case':'state','sort':'profile','data':[{")) << QStringList {}
+            << QStringList {"parsing whole failed: -1"};
+        QTest::newRow("blanks after the last line")
+            << stateHead + j("[{'identifier':{'code':1},'value':{'raw':1}}]}\n  ")
+            << QStringList {"value 1 raw 1 physical nan textual "} << QStringList {"parsing whole failed: -1"};
+        QTest::newRow("error reply cut off right after its case")
+            << QByteArray(j("{'category':'CAN','case':'error'")) << QStringList {"unreadable 1"}
+            << QStringList {"parsing whole failed: -1"};
+        QTest::newRow("error reply cut off at the end")
+            << QByteArray(j("{'category':'CAN','case':'error','sort':{'numb")) << QStringList {"unreadable 1"}
+            << QStringList {"parsing whole failed: -1"};
+        QTest::newRow("JSON error cut off at the end")
+            << QByteArray(j("{'category':'JSON','case':'error','sort':{")) << QStringList {"unreadable 1"}
+            << QStringList {"parsing whole failed: -1"};
         QTest::newRow("nothing received") << QByteArray() << QStringList {} << QStringList {};
     }
 

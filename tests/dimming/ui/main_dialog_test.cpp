@@ -672,12 +672,27 @@ void MainDialogTest::replyToGetOrSet_data()
     QTest::newRow("get refused as unreadable JSON") << "pushButtonGet" << jsonError << failed << "";
     QTest::newRow("get refused with CAN error 0x0110") << "pushButtonGet" << canError0110 << failed << "";
     QTest::newRow("get answered with garbage") << "pushButtonGet" << garbage << failed << "";
+    // A state reply without any value answers nothing: the get fails, the set ends as in silence.
+    const QByteArray noItems = j("{'category':'CAN','case':'state','sort':'signal','data':[]}\r\n");
+    const QByteArray itemWithoutValue =
+        j("{'category':'CAN','case':'state','sort':'signal','data':[{'identifier':{'code':2}}]}\r\n");
+    QTest::newRow("get answered with a state reply without items") << "pushButtonGet" << noItems << failed << "";
+    QTest::newRow("get answered with a state reply whose item has no value")
+        << "pushButtonGet" << itemWithoutValue << failed << "";
+    QTest::newRow("set answered with a state reply without items") << "pushButtonSet" << noItems << "" << set;
+    QTest::newRow("set answered with a state reply whose item has no value")
+        << "pushButtonSet" << itemWithoutValue << "" << set;
 
     // Silence, and replies that refuse nothing, leave the set a success.
     QTest::newRow("set in silence") << "pushButtonSet" << QByteArray() << "" << set;
     QTest::newRow("set followed by a notification")
         << "pushButtonSet"
         << j("{'category':'HID','case':'update','sort':'button','data':[{'button':2,'pressed':true}]}\n") << "" << set;
+    // A line still coming when the wait ends refuses nothing until it shows a reply.
+    QTest::newRow("set followed by a notification cut off at the end")
+        << "pushButtonSet" << j("{'category':'HID','case':'update','sort':'button','data':[{'butt") << "" << set;
+    QTest::newRow("set followed by a line cut off before its category is whole")
+        << "pushButtonSet" << j("{'categ") << "" << set;
     QTest::newRow("set with brightness not served")
         << "pushButtonSet"
         << j("{'category':'CAN','case':'error','sort':{'number':789,'message':'not served'},'data':[{'identifier':{'code':5}}]}\n")
