@@ -50,11 +50,11 @@ void write_directly(const std::string& name, std::span<const std::uint8_t> bytes
     }
     file_handle file(opened);
     errno = 0;
-    const bool written =
-        std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() && std::fflush(file.get()) == 0;
-    const std::string reason = errno_text(EIO);
-    if (std::fclose(file.release()) != 0 || !written) {
-        throw std::runtime_error("Cannot write file " + name + ": " + (written ? errno_text(EIO) : reason) + ".");
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0) {
+        throw std::runtime_error("Cannot write file " + name + ": " + errno_text(EIO) + ".");
+    }
+    if (std::fclose(file.release()) != 0) {
+        throw std::runtime_error("Cannot write file " + name + ": " + errno_text(EIO) + ".");
     }
 }
 

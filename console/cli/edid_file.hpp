@@ -19,10 +19,10 @@ void read_edid_file(const std::string& name, profile& record);
 // Writes the record's first edid_size bytes (at most 256), nothing else. A regular file (or a
 // name that does not exist yet) is replaced only once the new contents are complete on the
 // disk; through a symbolic link, the file it leads to is replaced and the link stays. Anything
-// else (a device, a pipe, /dev/stdout whatever it leads to) is written directly; a folder is refused. Raises
-// std::runtime_error "Cannot open file <name> for writing: <reason>." when no byte could be
-// written, "Cannot write
-// file <name>: <reason>." when writing failed later; a file that was there stays as it was.
+// else (a device, a pipe, /dev/stdout whatever it leads to) is written directly; a folder is
+// refused. Raises std::runtime_error "Cannot open file <name> for writing: <reason>." when no
+// byte could be written, "Cannot write file <name>: <reason>." when writing failed later; a
+// file that was there stays as it was.
 void write_edid_file(const std::string& name, const profile& record);
 
 // The file that writing to `name` replaces: symbolic links followed to their end, absolute and

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -153,16 +153,13 @@ void download_into_files(const std::vector<profile_id_t>& numbers, const std::ve
     }
     bool all_saved = pairing.missing.empty();
     for (const auto& match : pairing.saved) {
-        if (write_failures[match.target].empty()) {
-            std::cout << "Profile " << static_cast<unsigned>(records[match.record].id)
-                      << " successfully downloaded and saved to file \"" << targets[match.target].file_name << "\"."
-                      << std::endl;
-        }
-    }
-    for (const auto& match : pairing.saved) {
-        if (!write_failures[match.target].empty()) {
-            std::cerr << "Profile " << static_cast<unsigned>(records[match.record].id)
-                      << " was not saved: " << write_failures[match.target] << std::endl;
+        const unsigned number = records[match.record].id;
+        const std::string& failure = write_failures[match.target];
+        if (failure.empty()) {
+            std::cout << "Profile " << number << " successfully downloaded and saved to file \""
+                      << targets[match.target].file_name << "\"." << std::endl;
+        } else {
+            std::cerr << "Profile " << number << " was not saved: " << failure << std::endl;
             all_saved = false;
         }
     }

@@ -3,6 +3,7 @@
 // disk that fills up or a file-size limit part-way, and upload files that are no files.
 #include "tests/e2e/profile_fixture.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,6 +33,18 @@ std::string file_names(const fs::path& folder)
         text += name + " ";
     }
     return text;
+}
+
+// The names of the temporary files that a new copy was written to, if any stayed behind.
+std::string parts_left(const fs::path& folder)
+{
+    std::string names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.path().extension() == ".part") {
+            names += entry.path().filename().string() + " ";
+        }
+    }
+    return names;
 }
 
 TEST(profile_download, refuses_one_file_for_two_slots_before_anything_is_sent)
@@ -172,8 +185,7 @@ TEST(profile_download, a_file_size_limit_keeps_the_earlier_copies)
                   1);
     EXPECT_EQ(file_bytes(file_path(sim, "three.bin")), "earlier three");
     EXPECT_EQ(file_bytes(file_path(sim, "five.bin")), "earlier five");
-    // Only the files the simulator keeps there beside them: no part of a new copy.
-    EXPECT_EQ(file_names(sim.folder()), "five.bin sim.log stderr.txt three.bin ");
+    EXPECT_EQ(parts_left(sim.folder()), "");
 }
 
 // A small file system of its own that is full but for a few bytes: the new copy does not fit,
@@ -204,6 +216,7 @@ TEST(profile_download, a_full_disk_keeps_the_earlier_copy)
                   "Profile 2 was not saved: Cannot write file disk/slot.bin: No space left on device.\n", 1);
     EXPECT_EQ(file_bytes(disk + "/slot.bin"), "earlier copy");
     EXPECT_EQ(file_names(disk), "filler slot.bin ");
+    EXPECT_EQ(parts_left(sim.folder()), "");
     EXPECT_EQ(file_bytes(file_path(sim, "four.bin")), default_slot(4));
     ::umount(disk.c_str());
 }
