@@ -127,6 +127,15 @@ void wait_for_silence(serial_reader& source, const reply_deadlines& deadlines)
     }
 }
 
+// Silence counts as an answer only from a device that has taken the request: a request that
+// still waits in the system when the time-out has passed never reached the device.
+void require_request_taken(const serial_channel& channel)
+{
+    if (channel.output_waiting()) {
+        throw std::runtime_error("the device did not take the request");
+    }
+}
+
 // The port and the reader of one exchange. The port is opened unless it is open already.
 // However the exchange ends, the reader is deactivated first, then the channel is closed,
 // which stops the receive thread before the port; the reader goes last.
@@ -214,7 +223,11 @@ void upload_profiles(const std::vector<profile>& profiles)
 void upload_profiles(const std::vector<profile>& profiles, serial_channel& channel)
 {
     run_exchange<report_profile_failure>(
-        channel, [&] { return build_request(request_kind::upload, profiles); }, wait_for_silence);
+        channel, [&] { return build_request(request_kind::upload, profiles); },
+        [&channel](serial_reader& target, const reply_deadlines& deadlines) {
+            wait_for_silence(target, deadlines);
+            require_request_taken(channel);
+        });
 }
 
 std::vector<profile> download_profiles(const std::vector<profile_id_t>& numbers)
@@ -250,7 +263,11 @@ void reset_profiles(const std::vector<profile_id_t>& numbers)
 void reset_profiles(const std::vector<profile_id_t>& numbers, serial_channel& channel)
 {
     run_exchange<report_profile_failure>(
-        channel, [&] { return build_request(request_kind::reset, numbers); }, wait_for_silence);
+        channel, [&] { return build_request(request_kind::reset, numbers); },
+        [&channel](serial_reader& target, const reply_deadlines& deadlines) {
+            wait_for_silence(target, deadlines);
+            require_request_taken(channel);
+        });
 }
 
 }  // namespace vistrel

@@ -1,6 +1,7 @@
 #include "console/link/serial_channel.hpp"
 
 #include "console/link/port_claim.hpp"
+#include "console/link/port_output.hpp"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
@@ -197,6 +198,13 @@ void serial_channel::write(const std::vector<unsigned char>& bytes)
     }
 }
 
+bool serial_channel::output_waiting() const
+{
+    // native_handle() is not const in Boost.Asio; asking the system changes nothing.
+    auto& port = const_cast<boost::asio::serial_port&>(port_);
+    return port.is_open() && vistrel::output_waiting(port.native_handle());
+}
+
 void serial_channel::start_reading(reader<unsigned char>& target)
 {
     if (thread_.joinable()) {
@@ -233,9 +241,10 @@ void serial_channel::close()
     }
     boost::system::error_code ignored;
     if (port_.is_open()) {
-        release_port(port_.native_handle());
+        const port_handle handle = port_.native_handle();
+        release_port(handle);
+        close_dropping_output(handle, [this, &ignored] { port_.close(ignored); });
     }
-    port_.close(ignored);
     if (thread_.joinable()) {
         return;
     }

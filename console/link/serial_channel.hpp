@@ -106,11 +106,14 @@ public:
     bool is_open() const { return port_.is_open(); }
     // Writes all bytes; Boost's system_error (location "write") on failure.
     void write(const std::vector<unsigned char>& bytes);
+    // True while bytes written to the open port still wait for the device to take them.
+    bool output_waiting() const;
 
     // Starts the receive thread for target (the port must be open). The previous thread
     // must have been stopped by close(); if it was not, the process terminates.
     void start_reading(reader<unsigned char>& target);
-    // Wakes the receive thread and joins it, then closes the port; errors are swallowed.
+    // Wakes the receive thread and joins it, then closes the port, dropping what the device
+    // has not taken instead of waiting for it; errors are swallowed.
     // The only place where the port is closed: by the exchange once it is done, by the
     // destructor for a channel left open. The reader must have been deactivated before and
     // must outlive this call.

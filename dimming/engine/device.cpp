@@ -2,6 +2,7 @@
 
 #include "dimming/engine/port_claim.h"
 #include "dimming/engine/port_lister.h"
+#include "dimming/engine/port_output.h"
 
 #include <QDebug>
 
@@ -19,7 +20,7 @@ void Device::setPortName(const QString &portName)
 bool Device::open()
 {
     if (port.isOpen())
-        port.close();
+        closeDroppingOutput(port);
     port.setPortName(name);
     // No line settings: the device is a USB virtual serial port.
     if (!port.open(QIODevice::ReadWrite))
@@ -33,9 +34,14 @@ bool Device::open()
 void Device::close() noexcept
 {
     try {
-        port.close();
+        closeDroppingOutput(port);
     } catch (...) {
     }
+}
+
+bool Device::outputWaiting()
+{
+    return ::outputWaiting(port);
 }
 
 bool Device::write(const QByteArray &data)

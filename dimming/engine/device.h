@@ -25,7 +25,10 @@ public:
     // Closes the port if open, then opens it under the stored name for reading and writing,
     // for this process alone: false also when another program holds the port.
     bool open();
+    // Closes the port at once: what the device has not taken is dropped, never waited for.
     void close() noexcept;
+    // True while bytes written still wait for the device to take them.
+    bool outputWaiting();
     // Writes every byte and hands them to the system at once; false as soon as a write call fails.
     bool write(const QByteArray &data);
     // Appends every byte that can be read now; false if a read call fails or the port has

@@ -190,8 +190,9 @@ void WorkingEngine::readReplies(RequestMode mode)
 
     if (answered)
         return;
-    // A set is accepted in silence; one that was refused ends like a get without answer.
-    if (mode == RequestMode::Set && !refused)
+    // A set is accepted in silence; one that was refused ends like a get without answer, and so
+    // does one that the device never took (it still waits in the system).
+    if (mode == RequestMode::Set && !refused && !device.outputWaiting())
         emit informTimeout();
     else
         emit informError(ReceiveFailed);

@@ -1,0 +1,22 @@
+// Windows: ClearCommError tells what the driver still holds; PurgeComm aborts the pending write
+// and drops the rest, after which the close has nothing to wait for.
+#include "console/link/port_output.hpp"
+
+#include <windows.h>
+
+namespace vistrel {
+
+bool output_waiting(port_handle handle)
+{
+    DWORD errors = 0;
+    COMSTAT status{};
+    return ClearCommError(handle, &errors, &status) != 0 && status.cbOutQue > 0;
+}
+
+void close_dropping_output(port_handle handle, const std::function<void()>& close)
+{
+    PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR);
+    close();
+}
+
+}  // namespace vistrel

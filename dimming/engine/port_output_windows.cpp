@@ -1,0 +1,24 @@
+// Windows: ClearCommError tells what the driver still holds; QSerialPort::clear drops the
+// port's buffer and purges the pending write, after which the close has nothing to wait for.
+#include "dimming/engine/port_output.h"
+
+#include <windows.h>
+
+bool outputWaiting(QSerialPort &port)
+{
+    if (!port.isOpen())
+        return false;
+    if (port.bytesToWrite() > 0)
+        return true;
+    DWORD errors = 0;
+    COMSTAT status{};
+    return ClearCommError(port.handle(), &errors, &status) != 0 && status.cbOutQue > 0;
+}
+
+void closeDroppingOutput(QSerialPort &port)
+{
+    if (!port.isOpen())
+        return;
+    port.clear(QSerialPort::Output);
+    port.close();
+}
