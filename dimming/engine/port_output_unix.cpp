@@ -16,7 +16,7 @@
 
 namespace {
 
-void ignoreWakeUp(int) {}
+void ignoreWakeUp(int) { }
 
 // The signal that wakes a waiting close; its handler is installed once. SA_RESTART: any other
 // call of the thread that it meets goes on as if nothing came.
@@ -24,7 +24,9 @@ int wakeUpSignal()
 {
     static const int number = [] {
         const int chosen = SIGRTMIN + 3;
-        struct sigaction action {};
+        struct sigaction action
+        {
+        };
         action.sa_handler = ignoreWakeUp;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
@@ -34,7 +36,7 @@ int wakeUpSignal()
     return number;
 }
 
-} // namespace
+}  // namespace
 
 bool outputWaiting(QSerialPort &port)
 {
@@ -60,7 +62,7 @@ void closeDroppingOutput(QSerialPort &port)
 
     const int signal = wakeUpSignal();
     const pthread_t closingThread = ::pthread_self();
-    std::atomic<bool> closed{false};
+    std::atomic<bool> closed {false};
     std::thread waker;
     try {
         waker = std::thread([&] {

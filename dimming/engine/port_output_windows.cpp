@@ -11,7 +11,7 @@ bool outputWaiting(QSerialPort &port)
     if (port.bytesToWrite() > 0)
         return true;
     DWORD errors = 0;
-    COMSTAT status{};
+    COMSTAT status {};
     return ClearCommError(port.handle(), &errors, &status) != 0 && status.cbOutQue > 0;
 }
 

@@ -53,6 +53,7 @@ bind_and_wait() {
 # The simulator on the plain gadget's device side; extra arguments are its options.
 start_sim() {
   stop_sim
+  rm -f /tmp/sim.out
   vistrel-sim --port /dev/ttyGS0 --log $SIM_LOG "$@" >/tmp/sim.out 2>/tmp/sim.err &
   SIM_PID=$!
   local i=0
@@ -141,7 +142,7 @@ run_cases() {
 
 # The cases --------------------------------------------------------------------------------
 
-SYSTEM_INFORMATION='System information:
+SYSTEM_INFORMATION='system information:
 hardware version: 1.3.B
 firmware version: 2.7
 json schema version: 1.1
@@ -192,13 +193,13 @@ case_profile_list() {
 case_download_upload_download() {
   rm -f /tmp/slot3.bin /tmp/slot5.bin /tmp/again.bin
   run vistrel -c /dev/ttyACM0 profile download 3 /tmp/slot3.bin 5 /tmp/slot5.bin
-  expect 0 'Profile 3 saved to file "/tmp/slot3.bin".
-Profile 5 saved to file "/tmp/slot5.bin".' '' 5
+  expect 0 'Profile 3 successfully downloaded and saved to file "/tmp/slot3.bin".
+Profile 5 successfully downloaded and saved to file "/tmp/slot5.bin".' '' 5
   [ "$(wc -c </tmp/slot3.bin)" -eq 256 ] || problem "slot3.bin is not 256 bytes"
   run vistrel -c /dev/ttyACM0 profile upload -t 1 3 /tmp/slot5.bin
   expect 0 - '' 3
   run vistrel -c /dev/ttyACM0 profile download 3 /tmp/again.bin
-  expect 0 'Profile 3 saved to file "/tmp/again.bin".' '' 5
+  expect 0 'Profile 3 successfully downloaded and saved to file "/tmp/again.bin".' '' 5
   expect_file_same /tmp/slot5.bin /tmp/again.bin
 }
 
@@ -232,10 +233,12 @@ case_stopped_reading() {
   run vistrel -c /dev/ttyACM1 profile download -t 1 0 /tmp/never.bin
   expect 1 '' 'std::runtime_error - waiting for result timeouted' 2
   [ ! -e /tmp/never.bin ] || problem "a download that failed left /tmp/never.bin"
-  run vistrel -c /dev/ttyACM1 profile upload -t 1 0 /tmp/slot3.bin
-  expect 1 '' - 2
+  # Upload and reset succeed in silence, but only once the device has taken the request.
+  dd if=/dev/zero of=/tmp/blank.bin bs=256 count=1 2>/dev/null
+  run vistrel -c /dev/ttyACM1 profile upload -t 1 0 /tmp/blank.bin
+  expect 1 '' 'std::runtime_error - the device did not take the request' 2
   run vistrel -c /dev/ttyACM1 profile reset -t 1 0
-  expect 1 '' - 2
+  expect 1 '' 'std::runtime_error - the device did not take the request' 2
   run vistrel -c /dev/ttyACM1 system information -t 0
   expect 1 '' 'std::runtime_error - waiting for result timeouted' 1
 }
@@ -243,8 +246,9 @@ case_stopped_reading() {
 case_stopped_reading_dimming() {
   run vistrel-dimming -c /dev/ttyACM1 get
   expect 1 '' 'Communication from device failed!' 2
+  # A set that never reached the device is no silent success.
   run vistrel-dimming -c /dev/ttyACM1 set DI_KL_58xs=40
-  expect - '' - 2
+  expect 1 '' 'Communication from device failed!' 2
 }
 
 case_dimming() {
@@ -270,13 +274,15 @@ RLS_Vorfeldhelligkeit_Boost=bis_9412_Lux' '' 5
 # One program holds the port (an upload waits out its time-out); a second one is refused at once.
 two_programs() {
   local as=$1 first
-  $as vistrel -c /dev/ttyACM0 profile upload -t 3 4 /tmp/slot3.bin >/tmp/first.out 2>&1 &
+  vistrel -c /dev/ttyACM0 profile download 4 /tmp/held.bin >/dev/null 2>&1 || problem "cannot download slot 4"
+  chmod a+r /tmp/held.bin
+  $as vistrel -c /dev/ttyACM0 profile upload -t 3 4 /tmp/held.bin >/tmp/first.out 2>&1 &
   first=$!
   usleep 700000
   run $as vistrel -c /dev/ttyACM0 system information
   expect 1 '' 'boost::system::system_error - port:1/open: Port is in use by another program [port:1]' 1
   run $as vistrel-dimming -c /dev/ttyACM0 get
-  expect 1 '' - 1
+  expect 1 '' 'Cannot connect to the device!' 1
   wait $first || problem "the first program failed: $(cat /tmp/first.out)"
   run $as vistrel -c /dev/ttyACM0 profile reset -t 1 4
   expect 0 '' '' 3
@@ -290,7 +296,6 @@ case_two_programs_unprivileged() {
   run as_bench id -u
   expect 0 1000 '' 5
   ls -l /dev/ttyACM0 | grep -q '^crw-rw---- .* root  *dialout ' || problem "/dev/ttyACM0 is not root:dialout 0660: $(ls -l /dev/ttyACM0)"
-  chmod a+r /tmp/slot3.bin
   two_programs as_bench
 }
 
@@ -309,8 +314,9 @@ case_unplug_mid_exchange() {
   [ $status = 1 ] || problem "exit status $status after the unplug, expected 1"
   [ $took -le 100 ] || problem "ended $took/100 s after the unplug, at most 1 s expected"
   [ ! -s /tmp/unplug.out ] || problem "standard output: $(cat /tmp/unplug.out)"
-  [ "$(wc -l </tmp/unplug.err)" -eq 1 ] || problem "standard error is not one line: $(tr '\n' '|' </tmp/unplug.err)"
-  echo "  unplugged: $(cat /tmp/unplug.err)"
+  [ "$(cat /tmp/unplug.err)" = 'boost::system::system_error - asio.misc:2/read_some: End of file [asio.misc:2]' ] ||
+    problem "standard error: $(tr '\n' '|' </tmp/unplug.err)"
+  grep -q '"sort":"information"' $SIM_LOG || problem "the simulator never received the request: $(tr '\n' '|' <$SIM_LOG)"
 
   unbind composite
   wait_path /dev/ttyACM0 absent || problem "/dev/ttyACM0 stayed"
@@ -319,8 +325,12 @@ case_unplug_mid_exchange() {
   expect 0 'Found devices:
 ' '' 5
 
-  start_sim || problem "the simulator did not start again"
   bind_and_wait plain dummy_udc.0 /dev/ttyACM0 || problem "/dev/ttyACM0 did not come back"
+  # The reply held over the unplug falls due meanwhile: it must never reach the host.
+  stty -F /dev/ttyACM0 raw -echo
+  timeout 3 cat /dev/ttyACM0 >/tmp/stale
+  [ ! -s /tmp/stale ] || problem "bytes from before the unplug came after it: $(head -c 200 /tmp/stale)"
+  start_sim || problem "the simulator did not start again"
   run vistrel -c /dev/ttyACM0 system information
   expect 0 "$SYSTEM_INFORMATION" '' 5
   bind_and_wait composite dummy_udc.1 /dev/ttyACM1 || problem "/dev/ttyACM1 did not come back"
@@ -330,3 +340,4 @@ case_unplug_mid_exchange() {
 /dev/ttyACM1
 ' '' 5
 }
+

@@ -18,6 +18,7 @@
 //            in the same write unless "notify_separate" is true ("notify_pause_ms", default 20)
 //   "hangup": true: send the first half of the reply (or "hangup_at" bytes), then close the
 //            port under the host ("hangup_pause_ms" later, default 100); the simulator ends then
+//            (a served serial device is closed and opened again instead, and serving goes on)
 //   "late": true: keep the reply until the host has closed the port; it is then dropped
 //   "unavailable": CAN signal codes that answer with error 0x0315 instead of a value
 #pragma once

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <stdexcept>
 #include <system_error>
 
 #include <fcntl.h>
@@ -135,12 +136,18 @@ long pty_port::write_some(std::string_view bytes)
     }
 }
 
-void pty_port::hang_up()
+void pty_port::lost()
+{
+    throw std::runtime_error("the pseudo-terminal failed");
+}
+
+bool pty_port::hang_up()
 {
     if (master_fd_ >= 0) {
         ::close(master_fd_);
         master_fd_ = -1;
     }
+    return false;
 }
 
 }  // namespace vistrel::sim

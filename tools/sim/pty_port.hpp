@@ -6,45 +6,53 @@
 // port open is a session. Bytes meant for a session that has ended are not delivered.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tools/sim/sim_port.hpp"
+
 namespace vistrel::sim {
 
-class pty_port {
+class pty_port : public sim_port {
 public:
     // Creates the pseudo-terminal in raw mode; throws std::system_error when it cannot.
     pty_port();
     pty_port(const pty_port&) = delete;
     pty_port& operator=(const pty_port&) = delete;
-    ~pty_port();
+    ~pty_port() override;
 
     const std::string& slave_path() const { return slave_path_; }
     int master_fd() const { return master_fd_; }
-    // Readable when hosts have opened or closed the port; -1 when opens cannot be followed.
-    int watch_fd() const { return watch_fd_; }
 
-    enum class change { opened, closed, session_ended };
+    const std::string& path() const override { return slave_path_; }
+    int read_fd() const override { return master_fd_; }
+    // Readable when hosts have opened or closed the port; -1 when opens cannot be followed.
+    int watch_fd() const override { return watch_fd_; }
+    std::optional<clock::time_point> next_retry() const override { return std::nullopt; }
+
     // Takes in the open and close events that have arrived so far (never blocks), in order;
     // session_ended follows the close of the last host.
-    std::vector<change> refresh();
+    std::vector<change> refresh() override;
 
     // A host has the port open (always true when opens cannot be followed).
-    bool host_present() const { return watch_fd_ < 0 || hosts_ > 0; }
+    bool host_present() const override { return watch_fd_ < 0 || hosts_ > 0; }
     // Counts up each time a host opens the port while no other host has it open.
-    std::uint64_t session() const { return session_; }
+    std::uint64_t session() const override { return session_; }
 
     // After the last host has gone: drops the bytes it has not read and clears exclusive use.
-    void forget_host();
+    void forget_host() override;
 
     // Writes as much as the master takes now; returns the count, or -1 with errno set.
-    long write_some(std::string_view bytes);
+    long write_some(std::string_view bytes) override;
 
-    // Closes the master: every host descriptor of the slave is hung up.
-    void hang_up();
+    // The master cannot hang up while the simulator keeps the slave open: throws.
+    void lost() override;
+    // Closes the master: every host descriptor of the slave is hung up. Returns false: the
+    // pseudo-terminal is gone for good.
+    bool hang_up() override;
 
 private:
     int master_fd_ = -1;

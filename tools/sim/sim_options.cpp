@@ -108,7 +108,7 @@ sim_options parse_options(const std::vector<std::string>& arguments)
         if (i + 1 >= arguments.size()) {
             static const std::vector<std::string> known = {"--exit-after", "--log",    "--line-end",   "--hardware",
                                                            "--firmware",   "--schema", "--schema-url", "--profiles",
-                                                           "--scenario",   "--fault"};
+                                                           "--scenario",   "--fault",  "--port"};
             if (std::find(known.begin(), known.end(), option) != known.end()) {
                 throw usage_error("option [" + option + "] needs a value");
             }
@@ -119,6 +119,11 @@ sim_options parse_options(const std::vector<std::string>& arguments)
             options.server.exit_after = parse_seconds(value, option);
         } else if (option == "--log") {
             options.log_path = value;
+        } else if (option == "--port") {
+            if (value.empty()) {
+                throw usage_error("option [--port] needs the path of a serial device");
+            }
+            options.port = value;
         } else if (option == "--line-end") {
             options.server.line_end = parse_line_end(value);
         } else if (option == "--hardware") {
@@ -150,9 +155,13 @@ sim_options parse_options(const std::vector<std::string>& arguments)
 std::string usage_text()
 {
     return "Usage: vistrel-sim [options]\n"
-           "Simulates a Vistrel device on a pseudo-terminal. The first line of standard output is\n"
-           "the port's path; the simulator serves until SIGINT or SIGTERM.\n"
+           "Simulates a Vistrel device on a pseudo-terminal, or on the serial device given with\n"
+           "--port. The first line of standard output is the port's path; the simulator serves\n"
+           "until SIGINT or SIGTERM.\n"
            "\n"
+           "  --port PATH            serve this serial device (raw) instead of a pseudo-terminal,\n"
+           "                         e.g. /dev/ttyGS0; when it hangs up, what was meant for the\n"
+           "                         gone connection is dropped and the device is opened again\n"
            "  --exit-after SECONDS   end after this long\n"
            "  --exit-on-eof          end when standard input reaches its end\n"
            "  --log FILE             record every request and reply\n"
@@ -190,8 +199,10 @@ std::string usage_text()
            "                         (\"notify_pause_ms\", default 20)\n"
            "  \"hangup\": true         send the first half of the reply (or \"hangup_at\" bytes), then\n"
            "                         close the port (\"hangup_pause_ms\" later, default 100); the\n"
-           "                         simulator ends then\n"
+           "                         simulator ends then (with --port: closes the device and opens\n"
+           "                         it again 100 ms later, and serves on)\n"
            "  \"late\": true           keep the reply until the host has closed the port; it is lost\n"
+           "                         (with --port: until the device hangs up)\n"
            "  \"unavailable\": [codes] CAN signals that answer with error 0x0315 instead of a value\n"
            "Examples:\n"
            "  vistrel-sim --fault '{\"reply\":\"silent\"}'\n"

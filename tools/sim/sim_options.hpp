@@ -18,6 +18,7 @@ struct sim_options {
     device_identity identity;
     std::optional<std::filesystem::path> profiles;
     std::optional<std::string> log_path;
+    std::optional<std::string> port;  // a serial device to serve instead of a pseudo-terminal
     std::vector<fault_rule> rules;
     bool help = false;
 };

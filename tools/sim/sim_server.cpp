@@ -45,7 +45,7 @@ private:
 
 }  // namespace
 
-sim_server::sim_server(pty_port& port, device_model& model, std::vector<fault_rule> rules, sim_log& log,
+sim_server::sim_server(sim_port& port, device_model& model, std::vector<fault_rule> rules, sim_log& log,
                        server_settings settings)
     : port_(port), model_(model), rules_(std::move(rules)), log_(log), settings_(std::move(settings))
 {
@@ -74,6 +74,9 @@ int sim_server::run()
         if (!queue_.empty() && !waiting_for_room_) {
             wake = wake ? std::min(*wake, queue_.front().due) : queue_.front().due;
         }
+        if (const auto retry = port_.next_retry()) {
+            wake = wake ? std::min(*wake, *retry) : *retry;
+        }
         int timeout_ms = -1;
         if (wake) {
             // Round up so that the loop never wakes a little early and spins.
@@ -84,8 +87,9 @@ int sim_server::run()
         pollfd fds[4] = {};
         nfds_t count = 0;
         fds[count++] = {signals.fd(), POLLIN, 0};
-        const nfds_t master_index = count;
-        fds[count++] = {port_.master_fd(), static_cast<short>(POLLIN | (waiting_for_room_ ? POLLOUT : 0)), 0};
+        // While the port is closed its descriptor is -1, which poll() passes over.
+        const nfds_t port_index = count;
+        fds[count++] = {port_.read_fd(), static_cast<short>(POLLIN | (waiting_for_room_ ? POLLOUT : 0)), 0};
         if (port_.watch_fd() >= 0) {
             fds[count++] = {port_.watch_fd(), POLLIN, 0};
         }
@@ -114,14 +118,14 @@ int sim_server::run()
                 return 0;
             }
         }
-        const short master_events = fds[master_index].revents;
-        if ((master_events & POLLOUT) != 0) {
+        const short port_events = fds[port_index].revents;
+        if ((port_events & POLLOUT) != 0) {
             waiting_for_room_ = false;
         }
-        if ((master_events & POLLIN) != 0) {
+        if ((port_events & POLLIN) != 0) {
             read_requests();
-        } else if ((master_events & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-            throw std::runtime_error("the pseudo-terminal failed");
+        } else if ((port_events & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            connection_lost();
         }
     }
 }
@@ -130,14 +134,17 @@ void sim_server::follow_port()
 {
     for (const auto change : port_.refresh()) {
         switch (change) {
-        case pty_port::change::opened:
+        case sim_port::change::opened:
             log_.note("port opened");
             break;
-        case pty_port::change::closed:
+        case sim_port::change::closed:
             log_.note("port closed");
             break;
-        case pty_port::change::session_ended:
+        case sim_port::change::session_ended:
             end_session();
+            break;
+        case sim_port::change::reopened:
+            log_.note("port reopened");
             break;
         }
     }
@@ -167,10 +174,13 @@ void sim_server::read_requests()
     // before the close and open are seen here. Its requests are therefore answered only once
     // every open and close that came before them has been followed: otherwise the reply to the
     // new host would be taken for one to the host that has gone, and dropped.
+    // A hang-up comes after the bytes read before it: they are taken in first, as the last
+    // ones of the connection that has gone.
     std::string bytes;
+    bool gone = false;
     char buffer[4096];
     for (;;) {
-        const ssize_t got = ::read(port_.master_fd(), buffer, sizeof buffer);
+        const ssize_t got = ::read(port_.read_fd(), buffer, sizeof buffer);
         if (got > 0) {
             bytes.append(buffer, static_cast<std::size_t>(got));
             continue;
@@ -178,10 +188,43 @@ void sim_server::read_requests()
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        break;  // EAGAIN, or EIO while no slave is open (cannot happen: we keep one)
+        // EAGAIN: nothing more for now. The end of the file or EIO: the port has hung up.
+        gone = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        break;
     }
     follow_port();
     take_bytes(bytes);
+    if (gone) {
+        connection_lost();
+    }
+}
+
+void sim_server::connection_lost()
+{
+    port_.lost();
+    log_.note("port hung up");
+    drop_connection("the port has hung up");
+}
+
+void sim_server::drop_connection(const std::string& why)
+{
+    // Nothing meant for the gone connection is written once the port is open again: not the
+    // rest of a reply begun, nor a reply still waiting for its time, nor a late one. A request
+    // line it had begun is forgotten too.
+    for (const auto& write : queue_) {
+        if (write.written < write.bytes.size()) {
+            log_.note("dropped " + std::to_string(write.bytes.size() - write.written) + " bytes: " + why);
+        }
+    }
+    for (const auto& late : late_) {
+        log_.note("dropped " + std::to_string(late.size()) + " bytes: " + why);
+    }
+    queue_.clear();
+    late_.clear();
+    tail_ = {};
+    waiting_for_room_ = false;
+    line_.clear();
+    skipping_long_line_ = false;
 }
 
 void sim_server::take_bytes(std::string_view bytes)
@@ -266,6 +309,10 @@ bool sim_server::write_due()
                     waiting_for_room_ = true;
                     return true;
                 }
+                if (errno == EIO) {
+                    connection_lost();  // the queue is empty now
+                    return true;
+                }
                 log_.note(std::string("write failed: ") + std::strerror(errno));
                 head.written = head.bytes.size();
             } else {
@@ -277,9 +324,13 @@ bool sim_server::write_due()
         }
         if (head.hang_up) {
             log_.note("hang-up");
-            port_.hang_up();
             queue_.pop_front();
-            return false;
+            if (!port_.hang_up()) {
+                return false;
+            }
+            log_.note("port closed, to be opened again");
+            drop_connection("the port has been hung up");
+            continue;
         }
         queue_.pop_front();
     }

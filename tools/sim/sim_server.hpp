@@ -12,9 +12,9 @@
 
 #include "tools/sim/device_model.hpp"
 #include "tools/sim/fault_rule.hpp"
-#include "tools/sim/pty_port.hpp"
 #include "tools/sim/reply_plan.hpp"
 #include "tools/sim/sim_log.hpp"
+#include "tools/sim/sim_port.hpp"
 
 namespace vistrel::sim {
 
@@ -26,11 +26,11 @@ struct server_settings {
 
 class sim_server {
 public:
-    sim_server(pty_port& port, device_model& model, std::vector<fault_rule> rules, sim_log& log,
+    sim_server(sim_port& port, device_model& model, std::vector<fault_rule> rules, sim_log& log,
                server_settings settings);
 
     // Serves until SIGINT or SIGTERM, the end of --exit-after, the end of standard input
-    // (with exit_on_eof) or a hang-up fault. Returns the exit status.
+    // (with exit_on_eof) or a hang-up fault on a port that stays closed. Returns the exit status.
     int run();
 
 private:
@@ -46,14 +46,17 @@ private:
 
     void follow_port();
     void end_session();
+    // The port has hung up: everything meant for the gone connection is dropped.
+    void connection_lost();
+    void drop_connection(const std::string& why);
     void read_requests();
     void take_bytes(std::string_view bytes);
     void handle_line(std::string_view line);
     void enqueue(reply_plan plan);
-    // Writes what is due; returns false when the port has been hung up.
+    // Writes what is due; returns false when the port has been hung up for good.
     bool write_due();
 
-    pty_port& port_;
+    sim_port& port_;
     device_model& model_;
     std::vector<fault_rule> rules_;
     sim_log& log_;

@@ -19,6 +19,8 @@ TEST(sim_options, bad_arguments_are_refused_with_a_reason)
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--bogus", "1"}, "unknown option [--bogus]"},
         {{"--log"}, "option [--log] needs a value"},
+        {{"--port"}, "option [--port] needs a value"},
+        {{"--port", ""}, "option [--port] needs the path of a serial device"},
         {{"extra"}, "unexpected argument [extra]"},
         {{"--hardware", "1"}, "option [--hardware] needs a version"},
         {{"--firmware", "1.x"}, "option [--firmware] needs a version"},
@@ -97,13 +99,14 @@ TEST(sim_options, help_names_every_fault_rule_member_and_mode)
 TEST(sim_options, values_reach_the_settings)
 {
     const auto options = sim::parse_options({"--hardware", "7.8.rc2", "--exit-after", "0.25", "--line-end", "cr",
-                                             "--fault", R"({"request":3})", "--exit-on-eof"});
+                                             "--fault", R"({"request":3})", "--exit-on-eof", "--port", "/dev/ttyGS0"});
     EXPECT_EQ(options.identity.hardware.major, 7U);
     EXPECT_EQ(options.identity.hardware.minor, 8U);
     EXPECT_EQ(options.identity.hardware.note, "rc2");
     EXPECT_EQ(options.server.exit_after, std::chrono::milliseconds(250));
     EXPECT_EQ(options.server.line_end, "\r");
     EXPECT_TRUE(options.server.exit_on_eof);
+    EXPECT_EQ(options.port, "/dev/ttyGS0");
     ASSERT_EQ(options.rules.size(), 1U);
     EXPECT_EQ(options.rules[0].request, 3UL);
 }
