@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # The harness refuses what it cannot run with one line and status 1, never a silent pass.
-# Usage: harness_refusals.sh SOURCE_DIR BUILD_DIR
+# Usage: harness_refusals.sh SOURCE_DIR
 set -uo pipefail
 source_dir=$1
-build_dir=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+
+# A build folder with stand-ins for the programs: every refusal comes before they would run, and
+# builds without the dimming programs (the sanitizer ones) check the refusals all the same.
+build_dir=$work/build
+for program in console/cli/vistrel tools/sim/vistrel-sim dimming/cli/vistrel-dimming; do
+  mkdir -p "$build_dir/$(dirname "$program")"
+  printf '#!/bin/sh\nexit 1\n' >"$build_dir/$program"
+  chmod +x "$build_dir/$program"
+done
 
 # A stand-in for apt-get that reaches no registry.
 mkdir -p "$work/bin"
