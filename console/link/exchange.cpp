@@ -129,7 +129,7 @@ void wait_for_silence(serial_reader& source, const reply_deadlines& deadlines)
 
 // Silence counts as an answer only from a device that has taken the request: a request that
 // still waits in the system when the time-out has passed never reached the device.
-void require_request_taken(const serial_channel& channel)
+void require_request_taken(serial_channel& channel)
 {
     if (channel.output_waiting()) {
         throw std::runtime_error("the device did not take the request");

@@ -198,11 +198,9 @@ void serial_channel::write(const std::vector<unsigned char>& bytes)
     }
 }
 
-bool serial_channel::output_waiting() const
+bool serial_channel::output_waiting()
 {
-    // native_handle() is not const in Boost.Asio; asking the system changes nothing.
-    auto& port = const_cast<boost::asio::serial_port&>(port_);
-    return port.is_open() && vistrel::output_waiting(port.native_handle());
+    return port_.is_open() && vistrel::output_waiting(port_.native_handle());
 }
 
 void serial_channel::start_reading(reader<unsigned char>& target)

@@ -107,7 +107,7 @@ public:
     // Writes all bytes; Boost's system_error (location "write") on failure.
     void write(const std::vector<unsigned char>& bytes);
     // True while bytes written to the open port still wait for the device to take them.
-    bool output_waiting() const;
+    bool output_waiting();
 
     // Starts the receive thread for target (the port must be open). The previous thread
     // must have been stopped by close(); if it was not, the process terminates.

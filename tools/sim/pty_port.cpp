@@ -121,21 +121,6 @@ void pty_port::forget_host()
     }
 }
 
-long pty_port::write_some(std::string_view bytes)
-{
-    if (master_fd_ < 0) {
-        errno = EIO;
-        return -1;
-    }
-    for (;;) {
-        const ssize_t written = ::write(master_fd_, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        return static_cast<long>(written);
-    }
-}
-
 void pty_port::lost()
 {
     throw std::runtime_error("the pseudo-terminal failed");

@@ -45,9 +45,6 @@ public:
     // After the last host has gone: drops the bytes it has not read and clears exclusive use.
     void forget_host() override;
 
-    // Writes as much as the master takes now; returns the count, or -1 with errno set.
-    long write_some(std::string_view bytes) override;
-
     // The master cannot hang up while the simulator keeps the slave open: throws.
     void lost() override;
     // Closes the master: every host descriptor of the slave is hung up. Returns false: the

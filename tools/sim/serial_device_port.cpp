@@ -104,21 +104,6 @@ void serial_device_port::forget_host()
     }
 }
 
-long serial_device_port::write_some(std::string_view bytes)
-{
-    if (fd_ < 0) {
-        errno = EIO;
-        return -1;
-    }
-    for (;;) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        return static_cast<long>(written);
-    }
-}
-
 void serial_device_port::lost()
 {
     close_device(std::max(clock::now(), opened_at_ + retry_interval));

@@ -43,8 +43,6 @@ public:
     // Drops what waits in the device's queues.
     void forget_host() override;
 
-    long write_some(std::string_view bytes) override;
-
     // Closes the hung-up descriptor; the device is opened again at once, or one retry
     // interval after the last open when that was sooner.
     void lost() override;

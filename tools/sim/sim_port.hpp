@@ -52,8 +52,9 @@ public:
     // After the last host has gone: drops what it has not read.
     virtual void forget_host() = 0;
 
-    // Writes as much as the port takes now; returns the count, or -1 with errno set.
-    virtual long write_some(std::string_view bytes) = 0;
+    // Writes as much as read_fd() takes now; returns the count, or -1 with errno set (EIO while
+    // the port is closed).
+    long write_some(std::string_view bytes);
 
     // The connection is gone: read_fd() read the end of the file or failed, or poll() found it
     // hung up. Closes the descriptor to open it again later (see next_retry()), or throws

@@ -23,6 +23,7 @@
 #include "tests/support/pseudo_terminal.hpp"
 #include "tests/support/sim_fixture.hpp"
 #include "tests/support/temporary_folder.hpp"
+#include "tests/tools/sim/sim_texts.hpp"
 
 namespace vistrel::sim_test {
 namespace {
@@ -31,16 +32,8 @@ using namespace std::chrono_literals;
 using test_support::pseudo_terminal;
 using test_support::sim_process;
 
-constexpr auto reply_bound = 2000ms;
-constexpr auto silence_window = 300ms;
-
-const std::string information_request = R"({"category":"system","case":"get","sort":"information"})";
-const std::string information_reply = R"({"category":"system","case":"state","sort":"information","data":[)"
-                                      R"({"item":"hardware","version":{"major":1,"minor":3,"note":"B"}},)"
-                                      R"({"item":"firmware","version":{"major":2,"minor":7}},)"
-                                      R"({"item":"JSON schema","version":{"major":1,"minor":1},)"
-                                      R"("url":"https://vistrel.example/schema/device-1.1.json"}]})"
-                                      "\r\n";
+// The reply as it comes on the wire, with the default line end.
+const std::string information_line = information_reply + "\r\n";
 
 sim_process serve(const std::string& path, std::vector<std::string> more = {})
 {
@@ -100,7 +93,7 @@ TEST(sim_serial_device, serves_the_device_raw_and_prints_its_path)
     // A CR in the request stays a CR (it is blank space to the device), and the reply's CR LF
     // arrives as it was written, with no echo of the request in front.
     device.send(information_request + "\r\n");
-    EXPECT_EQ(device.receive(information_reply.size(), reply_bound), information_reply);
+    EXPECT_EQ(device.receive(information_line.size(), reply_bound), information_line);
     EXPECT_EQ(device.receive_available(silence_window, silence_window), "");
     EXPECT_EQ(sim.requests(), std::vector<std::string>{information_request + "\r\n"});
 }
@@ -135,11 +128,11 @@ TEST(sim_serial_device, hang_up_rule_closes_and_reopens_the_device_and_serving_g
     pseudo_terminal device;
     sim_process sim = serve(device.slave_path(), {"--fault", R"({"request":1,"hangup_at":20})"});
     device.send(information_request + "\n");
-    EXPECT_EQ(device.receive(20, reply_bound), information_reply.substr(0, 20));
+    EXPECT_EQ(device.receive(20, reply_bound), information_line.substr(0, 20));
     ASSERT_TRUE(sim.wait_for_note("port reopened", reply_bound)) << sim.log_text();
 
     device.send(information_request + "\n");
-    EXPECT_EQ(device.receive(information_reply.size(), reply_bound), information_reply);
+    EXPECT_EQ(device.receive(information_line.size(), reply_bound), information_line);
     EXPECT_EQ(device.receive_available(silence_window, silence_window), "");
     EXPECT_FALSE(sim.wait_for_exit(0ms).has_value()) << "the simulator ended";
 }
@@ -153,7 +146,7 @@ struct stale_reply_case {
 
 TEST(sim_serial_device, after_a_hang_up_nothing_meant_for_the_gone_connection_is_written)
 {
-    const std::string partly = information_reply.substr(0, 20);
+    const std::string partly = information_line.substr(0, 20);
     const stale_reply_case cases[] = {
         {"reply waiting for its time", R"({"request":1,"delay_ms":1000})", "", 1000ms},
         {"reply partly written", R"({"request":1,"split":[20],"pause_ms":1000})", partly, 1000ms},
@@ -180,14 +173,14 @@ TEST(sim_serial_device, after_a_hang_up_nothing_meant_for_the_gone_connection_is
         // The next request is answered, on its own; the rest of the first reply never comes,
         // not even once it would have been due.
         device.send(information_request + "\n");
-        EXPECT_EQ(device.receive(information_reply.size(), reply_bound), information_reply);
+        EXPECT_EQ(device.receive(information_line.size(), reply_bound), information_line);
         const auto quiet = std::max(std::chrono::ceil<std::chrono::milliseconds>(
                                         sent + c.due - std::chrono::steady_clock::now() + silence_window),
                                     silence_window);
         EXPECT_EQ(device.receive_available(quiet, quiet), "");
         const std::vector<std::string> written = c.before_hang_up.empty()
-            ? std::vector<std::string>{information_reply}
-            : std::vector<std::string>{c.before_hang_up, information_reply};
+            ? std::vector<std::string>{information_line}
+            : std::vector<std::string>{c.before_hang_up, information_line};
         EXPECT_EQ(sim.replies(), written);
     }
 }
@@ -216,7 +209,7 @@ TEST(sim_serial_device, device_that_cannot_be_opened_is_tried_again_without_busy
 
     ASSERT_TRUE(sim.wait_for_note("port reopened", reply_bound)) << sim.log_text();
     device.send(information_request + "\n");
-    EXPECT_EQ(device.receive(information_reply.size(), reply_bound), information_reply);
+    EXPECT_EQ(device.receive(information_line.size(), reply_bound), information_line);
 }
 
 }  // namespace

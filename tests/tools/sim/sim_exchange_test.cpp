@@ -11,6 +11,7 @@
 
 #include "tests/support/sim_fixture.hpp"
 #include "tests/tools/sim/host_port.hpp"
+#include "tests/tools/sim/sim_texts.hpp"
 #include "tools/sim/base64.hpp"
 #include "tools/sim/edid_builder.hpp"
 #include "tools/sim/messages.hpp"
@@ -22,11 +23,6 @@ using namespace std::chrono_literals;
 using sim::json;
 using test_support::sim_process;
 using test_support::sim_settings;
-
-constexpr auto reply_bound = 2000ms;
-constexpr auto silence_window = 300ms;
-
-const std::string information_request = R"({"category":"system","case":"get","sort":"information"})";
 
 std::string ask(const sim_process& sim, const std::string& request, std::size_t lines = 1)
 {

@@ -9,6 +9,7 @@
 
 #include "tests/support/sim_fixture.hpp"
 #include "tests/tools/sim/host_port.hpp"
+#include "tests/tools/sim/sim_texts.hpp"
 
 namespace vistrel::sim_test {
 namespace {
@@ -17,19 +18,10 @@ using namespace std::chrono_literals;
 using test_support::sim_process;
 using test_support::sim_settings;
 
-constexpr auto reply_bound = 2000ms;
-constexpr auto silence_window = 300ms;
-
-const std::string information_request = R"({"category":"system","case":"get","sort":"information"})";
 const std::string upload_request =
     R"({"category":"user profiles","case":"set","sort":"upload","data":[{"profile":1,"edid":"AAAA"}]})";
 const std::string can_get_request =
     R"({"category":"CAN","case":"get","sort":"signal","data":[{"identifier":{"code":4}},{"identifier":{"code":5}}]})";
-const std::string information_reply = R"({"category":"system","case":"state","sort":"information","data":[)"
-                                      R"({"item":"hardware","version":{"major":1,"minor":3,"note":"B"}},)"
-                                      R"({"item":"firmware","version":{"major":2,"minor":7}},)"
-                                      R"({"item":"JSON schema","version":{"major":1,"minor":1},)"
-                                      R"("url":"https://vistrel.example/schema/device-1.1.json"}]})";
 const std::string hid_update =
     R"({"category":"HID","case":"update","sort":"button","data":[{"button":2,"pressed":true}]})";
 
