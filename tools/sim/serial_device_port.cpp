@@ -117,9 +117,9 @@ bool serial_device_port::hang_up()
 
 void serial_device_port::close_device(clock::time_point reopen_at)
 {
-    // What the kernel still holds for the old connection is dropped: flushed here while the
-    // device is still connected (a USB gadget's close would otherwise wait for its host to
-    // read it), freed by the close when it has hung up.
+    // What the kernel still holds for the old connection is dropped: flushed here where the
+    // driver lets a flush drop it, freed by the close of a device that has hung up. (A USB
+    // gadget that is still bound lets its host read what it holds before the close ends.)
     if (fd_ >= 0) {
         ::tcflush(fd_, TCIOFLUSH);
         ::close(fd_);
