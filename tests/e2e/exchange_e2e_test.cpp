@@ -5,6 +5,7 @@
 #include "console/link/exchange.hpp"
 #include "console/link/failure_report.hpp"
 #include "console/link/serial_channel.hpp"
+#include "tests/support/built_program.hpp"
 #include "tests/support/e2e_platform.hpp"
 #include "tests/support/process_resources.hpp"
 #include "tests/support/process_runner.hpp"
@@ -49,7 +50,7 @@ timed_result run_vistrel(const std::vector<std::string>& arguments)
     process_options options;
     options.unset_environment = {"VISTREL_TRACE"};
     const auto started = std::chrono::steady_clock::now();
-    timed_result run{run_on_platform(VISTREL_PROGRAM, arguments, options), {}};
+    timed_result run{run_on_platform(test_support::built_program, arguments, options), {}};
     run.elapsed = duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
     EXPECT_FALSE(run.result.timed_out);
     return run;
@@ -254,7 +255,7 @@ TEST(standard_output, that_cannot_be_written_fails_the_command)
         options.set_environment = {{"VISTREL_SYSFS_ROOT", "/nonexistent/vistrel-e2e/usb"}};
         options.standard_output_file = "/dev/full";
         options.working_directory = sim.folder();
-        const auto result = run_on_platform(VISTREL_PROGRAM, arguments, options);
+        const auto result = run_on_platform(test_support::built_program, arguments, options);
         EXPECT_EQ(result.standard_output, "");
         EXPECT_EQ(result.standard_error, "Cannot write standard output.\n");
         EXPECT_EQ(result.exit_status, 1);

@@ -1,6 +1,7 @@
 // One port, one user: while one vistrel holds the port, a second vistrel and a terminal
 // program that locks the port are refused at once, and the holder finishes its exchange
 // unharmed; a vistrel started while a terminal program holds the port is refused too.
+#include "tests/support/built_program.hpp"
 #include "tests/support/e2e_platform.hpp"
 #include "tests/support/process_runner.hpp"
 #include "tests/support/sim_fixture.hpp"
@@ -29,7 +30,7 @@ process_result run_vistrel(const std::vector<std::string>& arguments)
 {
     process_options options;
     options.unset_environment = {"VISTREL_TRACE", "VISTREL_VERIFY"};
-    return run_process(VISTREL_PROGRAM, arguments, options);
+    return run_process(test_support::built_program, arguments, options);
 }
 
 // An upload that holds the port for the whole of its `seconds` of waiting for a refusal.

@@ -1,6 +1,7 @@
 // Runs the built vistrel in a controlled environment for end-to-end tests.
 #pragma once
 
+#include "tests/support/built_program.hpp"
 #include "tests/support/e2e_platform.hpp"
 #include "tests/support/process_runner.hpp"
 
@@ -8,15 +9,11 @@
 #include <utility>
 #include <vector>
 
-#ifndef VISTREL_PROGRAM
-#error "VISTREL_PROGRAM must name the built vistrel"
-#endif
-
 namespace vistrel::e2e {
 
 // The path of the built program; it names itself "vistrel" in its usage text. A Windows run
 // of the tests runs vistrel.exe under Wine instead (tests/support/e2e_platform.hpp).
-inline const std::string vistrel_program = VISTREL_PROGRAM;
+inline const std::string vistrel_program = test_support::built_program;
 
 // A folder that never exists: USB discovery then sees a machine without a USB bus.
 inline const std::string no_usb_bus = "/nonexistent/vistrel-e2e/usb";

@@ -16,8 +16,8 @@ set(vistrel_wine_environment VISTREL_E2E_PLATFORM=windows
 
 # One Wine server for the whole run: started before the first Windows run (creating the
 # prefix takes half a minute the first time), stopped after the last.
-add_test(NAME wine.session.start COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine_session start)
-add_test(NAME wine.session.stop COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine_session stop)
+add_test(NAME wine.session.start COMMAND wine_session_control start)
+add_test(NAME wine.session.stop COMMAND wine_session_control stop)
 set_tests_properties(wine.session.start PROPERTIES
   FIXTURES_SETUP vistrel_wine TIMEOUT 320 ENVIRONMENT "${vistrel_wine_environment}"
   SKIP_RETURN_CODE 77)
@@ -29,7 +29,7 @@ function(vistrel_windows_e2e name)
   gtest_discover_tests(${name}
     TEST_PREFIX "wine."
     DISCOVERY_TIMEOUT 30
-    PROPERTIES TIMEOUT 180 ENVIRONMENT VISTREL_E2E_PLATFORM=windows
+    PROPERTIES TIMEOUT 180 LABELS e2e ENVIRONMENT VISTREL_E2E_PLATFORM=windows
                FIXTURES_REQUIRED vistrel_wine)
 endfunction()
 
@@ -37,5 +37,5 @@ endfunction()
 add_executable(windows_e2e_tests windows_program_name_test.cpp)
 target_link_libraries(windows_e2e_tests PRIVATE test_support GTest::gtest_main)
 vistrel_headers(windows_e2e_tests tests/e2e PRIVATE)
-target_compile_definitions(windows_e2e_tests PRIVATE VISTREL_PROGRAM="$<TARGET_FILE:vistrel>")
+vistrel_built_program(windows_e2e_tests vistrel)
 vistrel_windows_e2e(windows_e2e_tests)

@@ -2,7 +2,7 @@
 // and stops it again. Free of any test framework, so GoogleTest and QtTest suites can use it.
 //
 // The simulator's path: `sim_settings::program`, else the environment variable VISTREL_SIM,
-// else the compile definition VISTREL_SIM_PATH that every target linking test_support gets.
+// else the compile definition VISTREL_SIM_PATH that test_support is built with.
 #pragma once
 
 #include <chrono>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,8 +12,12 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
+#include <fcntl.h>
+#include <glob.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vistrel::test_support {
@@ -68,6 +74,46 @@ int run_detached(const std::string& settings, const std::string& command)
 {
     const std::string line = "timeout 300 " + settings + command + " </dev/null >/dev/null 2>&1";
     return std::system(line.c_str());
+}
+
+// The lock files a Wine server of `prefix` would hold: its server folder is named after the
+// prefix's device and inode, below /tmp/.wine-<uid>/ in upstream Wine and below a folder
+// /tmp/wine-XXXXXX/ of its own in Debian's.
+std::vector<std::string> server_lock_files(const std::string& prefix)
+{
+    struct stat info {};
+    if (::stat(prefix.c_str(), &info) != 0) {
+        return {};
+    }
+    char folder[64];
+    std::snprintf(folder, sizeof folder, "server-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
+                  static_cast<unsigned long long>(info.st_ino));
+    std::vector<std::string> files;
+    const std::string patterns[] = {"/tmp/.wine-" + std::to_string(::getuid()) + "/" + folder + "/lock",
+                                    std::string("/tmp/wine-*/") + folder + "/lock"};
+    for (const std::string& pattern : patterns) {
+        glob_t found{};
+        if (::glob(pattern.c_str(), 0, nullptr, &found) == 0) {
+            files.insert(files.end(), found.gl_pathv, found.gl_pathv + found.gl_pathc);
+        }
+        ::globfree(&found);
+    }
+    return files;
+}
+
+// Whether another process holds a lock on the file.
+bool locked_by_another(const std::string& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
 }
 
 // The number at the end of a device path such as /dev/pts/12.
@@ -134,9 +180,13 @@ wine_session::wine_session()
     // The server that belongs to the launcher: beside it, else the one on PATH.
     const fs::path beside = fs::path(launcher_).parent_path() / "wineserver";
     server_ = ::access(beside.c_str(), X_OK) == 0 ? beside.string() : find_program("wineserver");
-    // Starting a server while one runs for the prefix is harmless: the new one ends at once,
-    // with a status that tells nothing; wineboot below fails when there is no server.
-    run_detached(settings_, shell_word(server_) + " -p");
+}
+
+void wine_session::boot() const
+{
+    // The server folder is named after the prefix folder, so that comes first.
+    fs::create_directories(prefix_);
+    ensure_server();
     // Creates the prefix on first use (this takes a while), otherwise only brings up the
     // services of the running server.
     if (run_detached(settings_, shell_word(launcher_) + " wineboot") != 0) {
@@ -145,16 +195,55 @@ wine_session::wine_session()
     }
 }
 
-wine_session& wine_session::get()
+bool wine_session::server_running() const
+{
+    const auto files = server_lock_files(prefix_);
+    return std::any_of(files.begin(), files.end(), locked_by_another);
+}
+
+void wine_session::ensure_server() const
+{
+    if (server_running()) {
+        return;
+    }
+    // In the foreground (-f, no fork of its own, hence no session of its own), behind a
+    // shell that makes a session and ends: the server runs on, detached, but leads nothing.
+    // Should two test processes start one at once, the second server finds the lock taken
+    // and ends.
+    run_detached(settings_, "setsid sh -c " + shell_word(shell_word(server_) + " -f -p &"));
+    // It takes the lock before it opens its socket; a Wine program that comes in between
+    // finds the lock taken and waits for the socket instead of starting a server.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!server_running()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error("the Wine server for " + prefix_ + " did not start within 30 s");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void wine_session::stop_server() const
+{
+    run_detached(settings_, shell_word(server_) + " -k");
+}
+
+wine_session& wine_session::found()
 {
     static wine_session session;
     return session;
 }
 
+wine_session& wine_session::get()
+{
+    static const bool booted = (found().boot(), true);
+    static_cast<void>(booted);
+    return found();
+}
+
 process_result wine_session::run(const std::string& exe, const std::vector<std::string>& arguments,
                                  process_options options) const
 {
-    run_detached(settings_, shell_word(server_) + " -p");
+    ensure_server();
     for (auto& setting : wine_environment(prefix_)) {
         options.set_environment.push_back(std::move(setting));
     }

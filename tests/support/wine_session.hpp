@@ -16,19 +16,36 @@ namespace vistrel::test_support {
 class wine_session {
 public:
     // The session of this test process: on first use, creates the prefix when it does not
-    // exist yet and starts a persistent Wine server with its services, all detached from the
-    // caller's output (a Wine service started by a measured run would keep that run's pipes
-    // open). Throws std::runtime_error when Wine cannot be found or started.
+    // exist yet and starts a persistent Wine server (ensure_server) with its services, all
+    // detached from the caller's output (a Wine service started by a measured run would keep
+    // that run's pipes open). Throws std::runtime_error when Wine cannot be found or started.
     static wine_session& get();
+
+    // The same session as found, with nothing started: for stopping the server.
+    static wine_session& found();
+
+    // Whether a Wine server runs for the prefix: one holds the lock of its server folder.
+    bool server_running() const;
+
+    // Starts a persistent Wine server for the prefix unless one runs, and waits until it
+    // holds its lock, so that no Wine program started next starts a server of its own.
+    // The server is no session leader: a pseudo-terminal it opens for a Windows program
+    // (a COM port) never becomes its controlling terminal. As a session leader it would
+    // receive that terminal's hang-up when a test's simulator closes, and Wine's server
+    // answers a hang-up by writing a dump of all its objects to its standard error.
+    void ensure_server() const;
+
+    // Stops the prefix's server and every Windows program it serves.
+    void stop_server() const;
 
     const std::string& prefix() const { return prefix_; }
     const std::string& launcher() const { return launcher_; }
 
     // Runs the Windows program `exe` with `arguments` under Wine. The Windows program's
     // argv[0] is `exe` as given (a Unix path, or a DOS path such as "Z:\\tmp\\x.exe").
-    // A persistent server is started first, detached, should the session's one have ended.
-    // The program's outputs are captured through files, read once wine has ended, so that a
-    // server wine started by itself neither holds the run open nor adds its dump to them.
+    // A persistent server is started first (ensure_server), should the session's one have
+    // ended. The program's outputs are captured through files, read once wine has ended, so
+    // that even a server that wine started by itself could not hold the run open.
     process_result run(const std::string& exe, const std::vector<std::string>& arguments,
                        process_options options) const;
 
@@ -40,6 +57,7 @@ public:
 
 private:
     wine_session();
+    void boot() const;
 
     std::string prefix_;
     std::string launcher_;

@@ -1,6 +1,7 @@
 // vistrel-dimming against vistrel-sim: the exact standard output, standard error and exit
 // status of each command, and the exact request lines the simulator received. The set
 // requests of the presets are those the dialog's own tests expect of its Quick Settings.
+#include "tests/support/built_program.hpp"
 #include "tests/support/process_runner.hpp"
 #include "tests/support/sim_fixture.hpp"
 
@@ -21,7 +22,7 @@ using vistrel::test_support::process_result;
 using vistrel::test_support::sim_process;
 using vistrel::test_support::sim_settings;
 
-const std::string program = VISTREL_DIMMING_PROGRAM;
+const std::string program = vistrel::test_support::built_program;
 
 // The request of a get, as the dialog sends it: every signal named.
 const std::string getRequest = "{\"category\":\"CAN\",\"case\":\"get\",\"sort\":\"signal\",\"data\":["

@@ -3,6 +3,7 @@
 #include "dimming/engine/working_engine.h"
 
 #include "contract/device_contract.hpp"
+#include "tests/support/built_program.hpp"
 #include "tests/support/process_runner.hpp"
 #include "tests/support/sim_fixture.hpp"
 
@@ -117,7 +118,7 @@ vistrel::test_support::process_result runVistrel(const std::vector<std::string> 
 {
     vistrel::test_support::process_options options;
     options.unset_environment = {"VISTREL_TRACE", "VISTREL_VERIFY"};
-    return vistrel::test_support::run_process(VISTREL_PROGRAM, arguments, options);
+    return vistrel::test_support::run_process(vistrel::test_support::built_program, arguments, options);
 }
 
 const std::string vistrelInUseLine =
