@@ -28,10 +28,8 @@ std::string real_text(double value) {
 
 }  // namespace
 
-std::vector<std::string> device_replies() {
-  std::vector<std::string> replies;
+std::string profile_list_reply() {
   std::mt19937 random(1);
-
   std::string profiles =
       "{\"category\":\"user profiles\",\"case\":\"state\",\"sort\":\"download\",\"data\":[";
   for (int slot = 0; slot < 8; ++slot) {
@@ -41,7 +39,14 @@ std::vector<std::string> device_replies() {
     profiles +=
         "{\"profile\":" + std::to_string(slot) + ",\"edid\":\"" + base64(edid, sizeof edid) + "\"}";
   }
-  replies.push_back(profiles + "]}");
+  return profiles + "]}";
+}
+
+std::vector<std::string> device_replies() {
+  std::vector<std::string> replies{profile_list_reply()};
+  // Draws on where the profiles' EDIDs left off, as when they were drawn here.
+  std::mt19937 random(1);
+  random.discard(8 * 256);
 
   replies.push_back(
       "{\"category\":\"system\",\"case\":\"state\",\"sort\":\"information\",\"data\":["

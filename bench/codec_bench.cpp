@@ -1,8 +1,13 @@
 // Parse and write throughput of the codec and of RapidJSON on the same
 // texts: device replies and a generic 1 MB document; simdjson's on-demand
-// parse of the same bytes as the SIMD reference.
+// parse of the same bytes as the SIMD reference. Rows that end alike do the
+// same work: "_top_level" reports the top level's members, "_every_value"
+// every value. And from a profile list reply to its eight profile records:
+// the console program's own decoding against RapidJSON's DOM and
+// nlohmann-json.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -17,6 +22,7 @@
 #include "bench/bench_corpus.hpp"
 #include "bench/descriptor_document.hpp"
 #include "bench/minijson_walk.hpp"
+#include "bench/profile_list_decoders.hpp"
 #include "bench/rapidjson_walk.hpp"
 #include "bench/simdjson_walk.hpp"
 #include "codec/minijson_writer.h"
@@ -95,13 +101,20 @@ void parse_minijson_pieces(benchmark::State& state, const corpus& c) {
   });
 }
 
-void parse_rapidjson(benchmark::State& state, const corpus& c) {
+void parse_rapidjson_every_value(benchmark::State& state, const corpus& c) {
   parse_corpus(state, c, [](const std::string& t, walk_totals* totals) {
     return rapidjson_walk(t.c_str(), totals);
   });
 }
 
-void parse_simdjson(benchmark::State& state, const corpus& c) {
+void parse_rapidjson_top_level(benchmark::State& state, const corpus& c) {
+  parse_corpus(state, c, [](const std::string& t, walk_totals* totals) {
+    return rapidjson_top_level(t.c_str(), totals);
+  });
+}
+
+// simdjson's walk of every text, every value (`descend`) or the top level.
+void parse_simdjson(benchmark::State& state, const corpus& c, bool descend) {
   if (!c.reference) {
     state.SkipWithError("simdjson's reference walk needs AVX2");
     return;
@@ -109,11 +122,38 @@ void parse_simdjson(benchmark::State& state, const corpus& c) {
   for (auto _ : state) {
     walk_totals totals;
     for (size_t i = 0; i < c.reference->size(); ++i) {
-      if (!c.reference->walk(i, &totals)) state.SkipWithError("parse failed");
+      const bool accepted =
+          descend ? c.reference->walk(i, &totals) : c.reference->top_level(i, &totals);
+      if (!accepted) state.SkipWithError("parse failed");
     }
     benchmark::DoNotOptimize(totals);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.bytes));
+}
+
+void parse_simdjson_every_value(benchmark::State& state, const corpus& c) {
+  parse_simdjson(state, c, true);
+}
+
+void parse_simdjson_top_level(benchmark::State& state, const corpus& c) {
+  parse_simdjson(state, c, false);
+}
+
+// The device's reply to a profile list, decoded into its eight records.
+const std::string& profile_list() {
+  static const std::string reply = profile_list_reply();
+  return reply;
+}
+
+using profile_decoder = bool (*)(const std::string&, profile_records*);
+
+void decode_profile_list(benchmark::State& state, profile_decoder decode) {
+  profile_records records;
+  for (auto _ : state) {
+    if (!decode(profile_list(), &records)) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(records.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * profile_list().size()));
 }
 
 // The codec's output: text collected in a 4 KB buffer and appended to one
@@ -191,48 +231,93 @@ void write_rapidjson(benchmark::State& state, const corpus& c) {
   state.counters["output_bytes"] = static_cast<double>(written);
 }
 
-// Both parsers must see the same values before their speed means anything.
+bool same_totals(const walk_totals& a, const walk_totals& b) {
+  return a.values == b.values && a.string_bytes == b.string_bytes && a.integers == b.integers;
+}
+
+// The parsers of one kind of row must see the same values before their speed
+// means anything.
 bool same_values(const corpus& c) {
   walk_totals ours, theirs, reference;
+  walk_totals ours_top, theirs_top, reference_top;
   for (size_t i = 0; i < c.texts.size(); ++i) {
     const std::string& t = c.texts[i];
     if (minijson_walk(t.data(), t.size(), scratch().data(), &ours) != 0) return false;
+    if (minijson_one_pass(t.data(), t.size(), scratch().data(), &ours_top) != 0) return false;
     if (!rapidjson_walk(t.c_str(), &theirs)) return false;
+    if (!rapidjson_top_level(t.c_str(), &theirs_top)) return false;
     if (c.reference && !c.reference->walk(i, &reference)) return false;
+    if (c.reference && !c.reference->top_level(i, &reference_top)) return false;
   }
-  const bool agree = ours.values + c.texts.size() == theirs.values &&
-      ours.string_bytes == theirs.string_bytes && ours.integers == theirs.integers;
+  const bool agree = same_totals(ours, theirs) && same_totals(ours_top, theirs_top);
   if (!c.reference) return agree;
-  return agree && theirs.values == reference.values &&
-      theirs.string_bytes == reference.string_bytes && theirs.integers == reference.integers;
+  return agree && same_totals(theirs, reference) && same_totals(theirs_top, reference_top);
+}
+
+// The three decodings of the profile list give the same eight records.
+bool same_records() {
+  profile_records ours, dom, nlohmann;
+  if (!decode_with_events(profile_list(), &ours) ||
+      !decode_with_rapidjson_dom(profile_list(), &dom) ||
+      !decode_with_nlohmann_json(profile_list(), &nlohmann) || ours.size() != 8)
+    return false;
+  const auto same = [](const profile_records& a, const profile_records& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const vistrel::profile& x, const vistrel::profile& y) {
+                        return x.id == y.id && x.edid == y.edid && x.edid_size == y.edid_size;
+                      });
+  };
+  return same(ours, dom) && same(ours, nlohmann);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(parse_minijson, device, device())->Name("parse/device/minijson");
-BENCHMARK_CAPTURE(parse_rapidjson, device, device())->Name("parse/device/rapidjson");
-BENCHMARK_CAPTURE(parse_simdjson, device, device())->Name("parse/device/simdjson");
+BENCHMARK_CAPTURE(parse_minijson, device, device())->Name("parse/device/minijson_top_level");
+BENCHMARK_CAPTURE(parse_minijson_pieces, device, device())
+    ->Name("parse/device/minijson_64_byte_pieces_top_level");
+BENCHMARK_CAPTURE(parse_rapidjson_top_level, device, device())
+    ->Name("parse/device/rapidjson_top_level");
+BENCHMARK_CAPTURE(parse_simdjson_top_level, device, device())
+    ->Name("parse/device/simdjson_top_level");
 BENCHMARK_CAPTURE(parse_minijson_every_value, device, device())
     ->Name("parse/device/minijson_every_value");
-BENCHMARK_CAPTURE(parse_minijson_pieces, device, device())
-    ->Name("parse/device/minijson_64_byte_pieces");
+BENCHMARK_CAPTURE(parse_rapidjson_every_value, device, device())
+    ->Name("parse/device/rapidjson_every_value");
+BENCHMARK_CAPTURE(parse_simdjson_every_value, device, device())
+    ->Name("parse/device/simdjson_every_value");
 BENCHMARK_CAPTURE(write_minijson, device, device())->Name("write/device/minijson");
 BENCHMARK_CAPTURE(write_minijson_unbuffered, device, device())
     ->Name("write/device/minijson_unbuffered");
 BENCHMARK_CAPTURE(write_rapidjson, device, device())->Name("write/device/rapidjson");
-BENCHMARK_CAPTURE(parse_minijson, generic, generic())->Name("parse/generic/minijson");
+BENCHMARK_CAPTURE(parse_minijson, generic, generic())->Name("parse/generic/minijson_top_level");
+BENCHMARK_CAPTURE(parse_rapidjson_top_level, generic, generic())
+    ->Name("parse/generic/rapidjson_top_level");
+BENCHMARK_CAPTURE(parse_simdjson_top_level, generic, generic())
+    ->Name("parse/generic/simdjson_top_level");
 BENCHMARK_CAPTURE(parse_minijson_every_value, generic, generic())
     ->Name("parse/generic/minijson_every_value");
-BENCHMARK_CAPTURE(parse_rapidjson, generic, generic())->Name("parse/generic/rapidjson");
-BENCHMARK_CAPTURE(parse_simdjson, generic, generic())->Name("parse/generic/simdjson");
+BENCHMARK_CAPTURE(parse_rapidjson_every_value, generic, generic())
+    ->Name("parse/generic/rapidjson_every_value");
+BENCHMARK_CAPTURE(parse_simdjson_every_value, generic, generic())
+    ->Name("parse/generic/simdjson_every_value");
 BENCHMARK_CAPTURE(write_minijson, generic, generic())->Name("write/generic/minijson");
 BENCHMARK_CAPTURE(write_minijson_unbuffered, generic, generic())
     ->Name("write/generic/minijson_unbuffered");
 BENCHMARK_CAPTURE(write_rapidjson, generic, generic())->Name("write/generic/rapidjson");
+BENCHMARK_CAPTURE(decode_profile_list, events, decode_with_events)
+    ->Name("decode/profile_list/minijson_events");
+BENCHMARK_CAPTURE(decode_profile_list, rapidjson_dom, decode_with_rapidjson_dom)
+    ->Name("decode/profile_list/rapidjson_dom");
+BENCHMARK_CAPTURE(decode_profile_list, nlohmann_json, decode_with_nlohmann_json)
+    ->Name("decode/profile_list/nlohmann_json");
 
 int main(int argc, char** argv) {
   if (!same_values(device()) || !same_values(generic())) {
     std::cerr << "codec_bench: the parsers disagree on the corpus\n";
+    return 1;
+  }
+  if (!same_records()) {
+    std::cerr << "codec_bench: the profile list decoders disagree\n";
     return 1;
   }
   benchmark::Initialize(&argc, argv);
