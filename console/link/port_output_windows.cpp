@@ -1,5 +1,7 @@
 // Windows: ClearCommError tells what the driver still holds; PurgeComm aborts the pending write
-// and drops the rest, after which the close has nothing to wait for.
+// and drops the rest, after which the close has nothing to wait for. Only then: a port whose
+// bytes have all gone on keeps them, and a purge of a virtual port (Wine's COM port on a
+// pseudo-terminal, for one) would drop what the other side has not read yet.
 #include "console/link/port_output.hpp"
 
 #include <windows.h>
@@ -15,7 +17,9 @@ bool output_waiting(port_handle handle)
 
 void close_dropping_output(port_handle handle, const std::function<void()>& close)
 {
-    PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR);
+    if (output_waiting(handle)) {
+        PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR);
+    }
     close();
 }
 

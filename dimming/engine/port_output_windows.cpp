@@ -1,5 +1,8 @@
 // Windows: ClearCommError tells what the driver still holds; QSerialPort::clear drops the
 // port's buffer and purges the pending write, after which the close has nothing to wait for.
+// Only then: a port whose bytes have all gone on keeps them, and a purge of a virtual port
+// (Wine's COM port on a pseudo-terminal, for one) would drop what the other side has not read
+// yet.
 #include "dimming/engine/port_output.h"
 
 #include <windows.h>
@@ -19,6 +22,7 @@ void closeDroppingOutput(QSerialPort &port)
 {
     if (!port.isOpen())
         return;
-    port.clear(QSerialPort::Output);
+    if (outputWaiting(port))
+        port.clear(QSerialPort::Output);
     port.close();
 }

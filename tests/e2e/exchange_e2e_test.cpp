@@ -11,8 +11,12 @@
 #include "tests/support/process_runner.hpp"
 #include "tests/support/pseudo_terminal.hpp"
 #include "tests/support/sim_fixture.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -315,6 +319,53 @@ TEST(time_out, upload_and_reset_succeed_once_the_silent_device_lets_the_time_out
     EXPECT_EQ(requests[1],
               "{\"category\":\"user profiles\",\"case\":\"set\",\"sort\":\"reset\","
               "\"data\":[{\"profile\":2},{\"profile\":5}]}\n");
+}
+
+// A request that the system has passed on stays with the device until it reads it, even when
+// it reads only after vistrel has closed the port: the close drops nothing of it. The device
+// here reads nothing while vistrel runs, and what it has not read fills its side's buffer, so
+// the request is still in the system's own buffers when vistrel closes the port.
+TEST(time_out, a_device_that_reads_only_after_the_close_still_gets_upload_and_reset)
+{
+    const test_support::temporary_folder folder;
+    const std::string edid = (folder.path() / "screen.bin").string();
+    {
+        std::ofstream file(edid, std::ios::binary);
+        for (int i = 0; i < 256; ++i) {
+            file.put(static_cast<char>(i));
+        }
+    }
+    const struct {
+        std::vector<std::string> arguments;
+        std::string request_start;
+    } cases[] = {
+        {{"profile", "upload", "-t", "1", "4", edid},
+         R"({"category":"user profiles","case":"set","sort":"upload","data":[{"profile":4,"edid":"AAECAwQFBgcICQoL)"},
+        {{"profile", "reset", "-t", "1", "2"},
+         R"({"category":"user profiles","case":"set","sort":"reset","data":[{"profile":2}]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        test_support::pseudo_terminal device;
+        const std::string unread(8192, 'u');
+        {
+            const int port = ::open(device.slave_path().c_str(), O_WRONLY | O_NOCTTY);
+            ASSERT_GE(port, 0);
+            ASSERT_EQ(::write(port, unread.data(), unread.size()), static_cast<ssize_t>(unread.size()));
+            ::close(port);
+        }
+        std::vector<std::string> arguments{"-c", test_support::port_of(device.slave_path())};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto run = run_vistrel(arguments);
+        EXPECT_EQ(run.result.standard_error, "");
+        EXPECT_EQ(run.result.exit_status, 0);
+        const std::string received = device.receive_available(1s, 100ms);
+        ASSERT_GE(received.size(), unread.size());
+        EXPECT_EQ(received.substr(0, unread.size()), unread);
+        const std::string request = received.substr(unread.size());
+        EXPECT_EQ(request.rfind(c.request_start, 0), 0u) << request;
+        EXPECT_TRUE(request.ends_with('\n')) << request;
+    }
 }
 
 // A refusal whose first bytes come before the time-out and its end after it is a refusal:

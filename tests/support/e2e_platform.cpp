@@ -84,7 +84,12 @@ process_result run_on_platform(const std::string& native_program, const std::vec
 
 std::string port_of(const sim_process& sim)
 {
-    return runs_on_windows() ? wine_session::get().com_port_for(sim.port()) : sim.port();
+    return port_of(sim.port());
+}
+
+std::string port_of(const std::string& device)
+{
+    return runs_on_windows() ? wine_session::get().com_port_for(device) : device;
 }
 
 std::optional<std::string> words_the_platform_cannot_pass(const std::vector<std::string>& words)

@@ -36,6 +36,9 @@ process_result run_on_platform(const std::string& native_program, const std::vec
 // mapped to that pseudo-terminal on Windows.
 std::string port_of(const sim_process& sim);
 
+// The same for any pseudo-terminal, by its slave path.
+std::string port_of(const std::string& device);
+
 // Why a Windows command line cannot carry these words unchanged (a line feed or a byte outside
 // ASCII, which the code page conversion alters; more than the 32767 characters of a command
 // line), or nothing when it can or the platform is native.

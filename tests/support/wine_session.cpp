@@ -101,19 +101,19 @@ std::vector<std::string> server_lock_files(const std::string& prefix)
     return files;
 }
 
-// Whether another process holds a lock on the file.
-bool locked_by_another(const std::string& file)
+// The process that holds a lock on the file, if another one does.
+std::optional<pid_t> lock_holder(const std::string& file)
 {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return std::nullopt;
     }
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
     const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
     ::close(fd);
-    return locked;
+    return locked ? std::optional<pid_t>(probe.l_pid) : std::nullopt;
 }
 
 // The number at the end of a device path such as /dev/pts/12.
@@ -195,15 +195,19 @@ void wine_session::boot() const
     }
 }
 
-bool wine_session::server_running() const
+std::optional<pid_t> wine_session::server_process() const
 {
-    const auto files = server_lock_files(prefix_);
-    return std::any_of(files.begin(), files.end(), locked_by_another);
+    for (const std::string& file : server_lock_files(prefix_)) {
+        if (const auto holder = lock_holder(file)) {
+            return holder;
+        }
+    }
+    return std::nullopt;
 }
 
 void wine_session::ensure_server() const
 {
-    if (server_running()) {
+    if (server_process()) {
         return;
     }
     // In the foreground (-f, no fork of its own, hence no session of its own), behind a
@@ -214,7 +218,7 @@ void wine_session::ensure_server() const
     // It takes the lock before it opens its socket; a Wine program that comes in between
     // finds the lock taken and waits for the socket instead of starting a server.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!server_running()) {
+    while (!server_process()) {
         if (std::chrono::steady_clock::now() > deadline) {
             throw std::runtime_error("the Wine server for " + prefix_ + " did not start within 30 s");
         }

@@ -8,8 +8,11 @@
 
 #include "tests/support/process_runner.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace vistrel::test_support {
 
@@ -24,8 +27,9 @@ public:
     // The same session as found, with nothing started: for stopping the server.
     static wine_session& found();
 
-    // Whether a Wine server runs for the prefix: one holds the lock of its server folder.
-    bool server_running() const;
+    // The Wine server that runs for the prefix, if one does: the process that holds the lock
+    // of its server folder.
+    std::optional<pid_t> server_process() const;
 
     // Starts a persistent Wine server for the prefix unless one runs, and waits until it
     // holds its lock, so that no Wine program started next starts a server of its own.
