@@ -186,9 +186,14 @@ void wine_session::boot() const
 {
     // The server folder is named after the prefix folder, so that comes first.
     fs::create_directories(prefix_);
-    ensure_server();
+    // A server that runs already has booted the prefix, and its services stay as long as it
+    // does: a test process that finds one boots nothing, so no boot ever runs beside the
+    // Windows programs of other tests.
+    if (!ensure_server() && fs::exists(fs::path(prefix_) / "system.reg")) {
+        return;
+    }
     // Creates the prefix on first use (this takes a while), otherwise only brings up the
-    // services of the running server.
+    // services of the new server.
     if (run_detached(settings_, shell_word(launcher_) + " wineboot") != 0) {
         throw std::runtime_error("Wine could not boot the prefix " + prefix_
                                  + " (wineboot failed or took longer than 300 s)");
@@ -205,10 +210,10 @@ std::optional<pid_t> wine_session::server_process() const
     return std::nullopt;
 }
 
-void wine_session::ensure_server() const
+bool wine_session::ensure_server() const
 {
     if (server_process()) {
-        return;
+        return false;
     }
     // In the foreground (-f, no fork of its own, hence no session of its own), behind a
     // shell that makes a session and ends: the server runs on, detached, but leads nothing.
@@ -224,6 +229,7 @@ void wine_session::ensure_server() const
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return true;
 }
 
 void wine_session::stop_server() const

@@ -19,7 +19,8 @@ namespace vistrel::test_support {
 class wine_session {
 public:
     // The session of this test process: on first use, creates the prefix when it does not
-    // exist yet and starts a persistent Wine server (ensure_server) with its services, all
+    // exist yet and starts a persistent Wine server (ensure_server) with its services unless
+    // one runs (the fixture wine.session.start starts it for a whole test run), all
     // detached from the caller's output (a Wine service started by a measured run would keep
     // that run's pipes open). Throws std::runtime_error when Wine cannot be found or started.
     static wine_session& get();
@@ -32,12 +33,13 @@ public:
     std::optional<pid_t> server_process() const;
 
     // Starts a persistent Wine server for the prefix unless one runs, and waits until it
-    // holds its lock, so that no Wine program started next starts a server of its own.
+    // holds its lock, so that no Wine program started next starts a server of its own. True
+    // when it started one.
     // The server is no session leader: a pseudo-terminal it opens for a Windows program
     // (a COM port) never becomes its controlling terminal. As a session leader it would
     // receive that terminal's hang-up when a test's simulator closes, and Wine's server
     // answers a hang-up by writing a dump of all its objects to its standard error.
-    void ensure_server() const;
+    bool ensure_server() const;
 
     // Stops the prefix's server and every Windows program it serves.
     void stop_server() const;
