@@ -270,40 +270,38 @@ bool same_records() {
   return same(ours, dom) && same(ours, nlohmann);
 }
 
+// The rows run on each corpus, in this order.
+struct corpus_row {
+  const char* operation;
+  const char* who;
+  void (*run)(benchmark::State&, const corpus&);
+};
+const corpus_row corpus_rows[] = {
+    {"parse", "minijson_top_level", parse_minijson},
+    {"parse", "minijson_64_byte_pieces_top_level", parse_minijson_pieces},
+    {"parse", "rapidjson_top_level", parse_rapidjson_top_level},
+    {"parse", "simdjson_top_level", parse_simdjson_top_level},
+    {"parse", "minijson_every_value", parse_minijson_every_value},
+    {"parse", "rapidjson_every_value", parse_rapidjson_every_value},
+    {"parse", "simdjson_every_value", parse_simdjson_every_value},
+    {"write", "minijson", write_minijson},
+    {"write", "minijson_unbuffered", write_minijson_unbuffered},
+    {"write", "rapidjson", write_rapidjson},
+};
+
+// Registers every row of corpus_rows on `c`, named after `corpus_name`. The
+// resumable parse in pieces runs on the device's replies only.
+void register_corpus(const char* corpus_name, const corpus& c) {
+  for (const corpus_row& row : corpus_rows) {
+    if (row.run == parse_minijson_pieces && &c != &device()) continue;
+    const std::string name = std::string(row.operation) + "/" + corpus_name + "/" + row.who;
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [&row, &c](benchmark::State& state) { row.run(state, c); });
+  }
+}
+
 }  // namespace
 
-BENCHMARK_CAPTURE(parse_minijson, device, device())->Name("parse/device/minijson_top_level");
-BENCHMARK_CAPTURE(parse_minijson_pieces, device, device())
-    ->Name("parse/device/minijson_64_byte_pieces_top_level");
-BENCHMARK_CAPTURE(parse_rapidjson_top_level, device, device())
-    ->Name("parse/device/rapidjson_top_level");
-BENCHMARK_CAPTURE(parse_simdjson_top_level, device, device())
-    ->Name("parse/device/simdjson_top_level");
-BENCHMARK_CAPTURE(parse_minijson_every_value, device, device())
-    ->Name("parse/device/minijson_every_value");
-BENCHMARK_CAPTURE(parse_rapidjson_every_value, device, device())
-    ->Name("parse/device/rapidjson_every_value");
-BENCHMARK_CAPTURE(parse_simdjson_every_value, device, device())
-    ->Name("parse/device/simdjson_every_value");
-BENCHMARK_CAPTURE(write_minijson, device, device())->Name("write/device/minijson");
-BENCHMARK_CAPTURE(write_minijson_unbuffered, device, device())
-    ->Name("write/device/minijson_unbuffered");
-BENCHMARK_CAPTURE(write_rapidjson, device, device())->Name("write/device/rapidjson");
-BENCHMARK_CAPTURE(parse_minijson, generic, generic())->Name("parse/generic/minijson_top_level");
-BENCHMARK_CAPTURE(parse_rapidjson_top_level, generic, generic())
-    ->Name("parse/generic/rapidjson_top_level");
-BENCHMARK_CAPTURE(parse_simdjson_top_level, generic, generic())
-    ->Name("parse/generic/simdjson_top_level");
-BENCHMARK_CAPTURE(parse_minijson_every_value, generic, generic())
-    ->Name("parse/generic/minijson_every_value");
-BENCHMARK_CAPTURE(parse_rapidjson_every_value, generic, generic())
-    ->Name("parse/generic/rapidjson_every_value");
-BENCHMARK_CAPTURE(parse_simdjson_every_value, generic, generic())
-    ->Name("parse/generic/simdjson_every_value");
-BENCHMARK_CAPTURE(write_minijson, generic, generic())->Name("write/generic/minijson");
-BENCHMARK_CAPTURE(write_minijson_unbuffered, generic, generic())
-    ->Name("write/generic/minijson_unbuffered");
-BENCHMARK_CAPTURE(write_rapidjson, generic, generic())->Name("write/generic/rapidjson");
 BENCHMARK_CAPTURE(decode_profile_list, events, decode_with_events)
     ->Name("decode/profile_list/minijson_events");
 BENCHMARK_CAPTURE(decode_profile_list, rapidjson_dom, decode_with_rapidjson_dom)
@@ -320,6 +318,8 @@ int main(int argc, char** argv) {
     std::cerr << "codec_bench: the profile list decoders disagree\n";
     return 1;
   }
+  register_corpus("device", device());
+  register_corpus("generic", generic());
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
