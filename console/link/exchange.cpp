@@ -30,6 +30,9 @@ serial_channel& process_serial_channel()
 
 using reply_clock = std::chrono::steady_clock;
 
+// A century stands for any longer time-out and keeps the clock arithmetic in range.
+constexpr std::int64_t longest_timeout = 100LL * 365 * 24 * 60 * 60;
+
 // How long an exchange waits: until `first` for a reply; a reply whose first bytes have come
 // by then may take until `last`, one more time-out, to end. A reply that has begun is
 // judged whole, never taken for silence nor cut.
@@ -42,10 +45,15 @@ struct reply_deadlines {
 reply_deadlines deadlines_for(std::int64_t timeout_seconds)
 {
     const auto now = reply_clock::now();
-    // A century stands for any longer time-out and keeps the clock arithmetic in range.
-    constexpr std::int64_t longest = 100LL * 365 * 24 * 60 * 60;
-    const auto timeout = std::chrono::seconds(std::clamp<std::int64_t>(timeout_seconds, 0, longest));
+    const auto timeout = std::chrono::seconds(std::clamp<std::int64_t>(timeout_seconds, 0, longest_timeout));
     return {now + timeout, now + 2 * timeout};
+}
+
+// How long connecting to a serial port server may take: the reply time-out, and at least one
+// second, so that a time-out of zero still reaches the server.
+std::chrono::milliseconds connect_bound_for(std::int64_t timeout_seconds)
+{
+    return std::chrono::seconds(std::clamp<std::int64_t>(timeout_seconds, 1, longest_timeout));
 }
 
 enum class wait_outcome { ready, silent, unfinished };
@@ -141,10 +149,11 @@ void require_request_taken(serial_channel& channel)
 // which stops the receive thread before the port; the reader goes last.
 class exchange_session {
 public:
-    exchange_session(serial_channel& channel, bool trace) : channel_(channel), replies_(trace)
+    exchange_session(serial_channel& channel, const command_context& settings)
+        : channel_(channel), replies_(settings.trace)
     {
         if (!channel_.is_open()) {
-            channel_.open();
+            channel_.open(connect_bound_for(settings.timeout));
         }
     }
     ~exchange_session()
@@ -181,7 +190,7 @@ auto run_exchange(serial_channel& channel, Build build, Wait wait)
     try {
         request = build();
         const command_context settings = command_settings();
-        exchange_session session(channel, settings.trace);
+        exchange_session session(channel, settings);
         session.send(request, settings.trace);
         return wait(session.replies(), deadlines_for(settings.timeout));
     } catch (...) {

@@ -5,6 +5,8 @@
 
 #include "console/link/port_claim.hpp"
 
+#include <boost/asio/ip/tcp.hpp>
+
 #include <functional>
 
 namespace vistrel {
@@ -15,5 +17,9 @@ bool output_waiting(port_handle handle);
 // Drops what the device has not taken and runs close, the close of the port, so that it
 // returns at once: it never waits for the device.
 void close_dropping_output(port_handle handle, const std::function<void()>& close);
+
+// True when bytes written to the connection have not been taken by its other side yet, as far
+// as the system tells (on Windows it tells nothing: false).
+bool connection_output_waiting(boost::asio::ip::tcp::socket::native_handle_type socket);
 
 }  // namespace vistrel

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <thread>
 
+#include <linux/sockios.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -41,6 +42,12 @@ bool output_waiting(port_handle handle)
 {
     int count = 0;
     return ::ioctl(handle, TIOCOUTQ, &count) == 0 && count > 0;
+}
+
+bool connection_output_waiting(boost::asio::ip::tcp::socket::native_handle_type socket)
+{
+    int count = 0;  // sent and not acknowledged yet, or not sent
+    return ::ioctl(socket, SIOCOUTQ, &count) == 0 && count > 0;
 }
 
 void close_dropping_output(port_handle handle, const std::function<void()>& close)

@@ -1,8 +1,5 @@
 #include "console/link/serial_channel.hpp"
 
-#include "console/link/port_claim.hpp"
-#include "console/link/port_output.hpp"
-
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
@@ -20,13 +17,6 @@
 namespace vistrel {
 
 namespace {
-
-// The failure of a port operation: the error's code and the operation's name, without
-// the source location inside Boost that Asio attaches to the code it reports.
-boost::system::system_error port_error(const boost::system::error_code& error, const char* operation)
-{
-    return boost::system::system_error(boost::system::error_code(error.value(), error.category()), operation);
-}
 
 bool is_line_end(unsigned char byte)
 {
@@ -168,22 +158,12 @@ serial_channel::~serial_channel()
     close();
 }
 
-void serial_channel::open()
+void serial_channel::open(std::chrono::milliseconds connect_bound)
 {
     if (name_.empty()) {
         throw std::runtime_error("COM port name not specified.");
     }
-    boost::system::error_code error;
-    port_.open(name_, error);
-    if (error) {
-        throw port_error(open_failure(error), "open");
-    }
-    error = claim_port(port_.native_handle());
-    if (error) {
-        boost::system::error_code ignored;
-        port_.close(ignored);
-        throw port_error(error, "open");
-    }
+    port_ = open_device_port(name_, io_, connect_bound);
     // The rest of a line being dropped belonged to the port's last opening and may never come:
     // the next message must not be dropped in its place.
     buffer_.stop_dropping();
@@ -191,16 +171,12 @@ void serial_channel::open()
 
 void serial_channel::write(const std::vector<unsigned char>& bytes)
 {
-    boost::system::error_code error;
-    boost::asio::write(port_, boost::asio::buffer(bytes), error);
-    if (error) {
-        throw port_error(error, "write");
-    }
+    port_->write(bytes);
 }
 
 bool serial_channel::output_waiting()
 {
-    return port_.is_open() && vistrel::output_waiting(port_.native_handle());
+    return is_open() && port_->output_waiting();
 }
 
 void serial_channel::start_reading(reader<unsigned char>& target)
@@ -229,19 +205,13 @@ void serial_channel::close()
             // The cancel runs on the receive thread, the only one that touches the port
             // while it reads; the cancelled read completes and the io_context runs out of
             // work.
-            boost::asio::post(port_.get_executor(), [this] {
-                boost::system::error_code ignored;
-                port_.cancel(ignored);
-            });
+            boost::asio::post(io_, [this] { port_->cancel(); });
             thread_.join();
         } catch (...) {
         }
     }
-    boost::system::error_code ignored;
-    if (port_.is_open()) {
-        const port_handle handle = port_.native_handle();
-        release_port(handle);
-        close_dropping_output(handle, [this, &ignored] { port_.close(ignored); });
+    if (is_open()) {
+        port_->close();
     }
     if (thread_.joinable()) {
         return;
@@ -255,6 +225,7 @@ void serial_channel::close()
         io_.restart();
     } catch (...) {
     }
+    port_.reset();
     reader_ = nullptr;
 }
 
@@ -271,8 +242,9 @@ void serial_channel::read_next()
         buffer_.drop_rest_of_line();
         buffer_.make_room();
     }
-    port_.async_read_some(boost::asio::buffer(buffer_.free_start(), buffer_.free_space()),
-                          [this](const boost::system::error_code& error, std::size_t count) { on_read(error, count); });
+    port_->async_read_some(
+        boost::asio::buffer(buffer_.free_start(), buffer_.free_space()),
+        [this](const boost::system::error_code& error, std::size_t count) { on_read(error, count); });
 }
 
 void serial_channel::on_read(const boost::system::error_code& error, std::size_t count)
@@ -282,7 +254,7 @@ void serial_channel::on_read(const boost::system::error_code& error, std::size_t
     }
     if (error) {
         // The port is broken; another read would fail again at once.
-        reader_->fail(std::make_exception_ptr(port_error(error, "read_some")));
+        reader_->fail(port_->read_failure(error));
         return;
     }
     buffer_.commit(count);

@@ -2,16 +2,18 @@
 // reads into.
 #pragma once
 
+#include "console/link/device_port.hpp"
 #include "console/link/serial_reader.hpp"
 
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/serial_port.hpp>
 #include <boost/system/error_code.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,12 +100,17 @@ public:
     void set_port_name(std::string name) { name_ = std::move(name); }
     const std::string& port_name() const { return name_; }
 
-    // Opens the port by its name, with the settings that opening gives it, and claims it for
-    // this process alone until close(). Throws std::runtime_error when no name is set, Boost's
-    // system_error (location "open", without the source location inside Boost) when the port
-    // cannot be opened or another process holds it (code port_claim_error::in_use).
-    void open();
-    bool is_open() const { return port_.is_open(); }
+    // How long open() may take to connect to a serial port server, unless told otherwise.
+    static constexpr std::chrono::milliseconds default_connect_bound{2000};
+
+    // Opens the port by its name (open_device_port): a serial port of this machine with the
+    // settings that opening gives it, claimed for this process alone until close(); or a
+    // socket:// or rfc2217:// URL, connected within `connect_bound`. Throws std::runtime_error
+    // when no name is set, Boost's system_error (location "open", without the source location
+    // inside Boost) when the port cannot be opened or another process holds it (code
+    // port_claim_error::in_use), "resolve" or "connect" when its server cannot be reached.
+    void open(std::chrono::milliseconds connect_bound = default_connect_bound);
+    bool is_open() const { return port_ && port_->is_open(); }
     // Writes all bytes; Boost's system_error (location "write") on failure.
     void write(const std::vector<unsigned char>& bytes);
     // True while bytes written to the open port still wait for the device to take them.
@@ -128,8 +135,10 @@ private:
     void on_read(const boost::system::error_code& error, std::size_t count);
 
     std::string name_;
-    boost::asio::io_context io_;  // owns the port's service; runs on the receive thread only
-    boost::asio::serial_port port_{io_};
+    // Runs the port's operations: on open() while a connection is made, then on the receive
+    // thread only.
+    boost::asio::io_context io_;
+    std::unique_ptr<device_port> port_;  // open from open() to close()
     receive_buffer buffer_;
     reader<unsigned char>* reader_ = nullptr;
     std::atomic<bool> running_{false};
