@@ -23,14 +23,14 @@ bool is_prefix(std::string_view part, std::string_view whole)
 bool is_whole_notice(std::string_view text)
 {
     return std::find(whole_notices.begin(), whole_notices.end(), text) != whole_notices.end()
-           || (text.size() > open_failure.size() && is_prefix(open_failure, text));
+        || (text.size() > open_failure.size() && is_prefix(open_failure, text));
 }
 
 bool begins_notice(std::string_view text)
 {
     return std::any_of(whole_notices.begin(), whole_notices.end(),
                        [text](std::string_view notice) { return is_prefix(text, notice); })
-           || is_prefix(text, open_failure) || is_prefix(open_failure, text);
+        || is_prefix(text, open_failure) || is_prefix(open_failure, text);
 }
 
 // True when the bytes held are a refusal, ended by CR LF as ser2net ends it, or may still
@@ -40,7 +40,7 @@ bool notice_so_far(std::string_view held)
     const auto line_end = held.find('\n');
     if (line_end != std::string_view::npos) {
         return line_end + 1 == held.size() && line_end > 0 && held[line_end - 1] == '\r'
-               && is_whole_notice(held.substr(0, line_end - 1));
+            && is_whole_notice(held.substr(0, line_end - 1));
     }
     if (!held.empty() && held.back() == '\r') {
         held.remove_suffix(1);  // its LF is still to come

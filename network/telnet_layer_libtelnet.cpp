@@ -68,8 +68,8 @@ private:
             break;
         case TELNET_EV_ERROR:
             if (self.error_.empty()) {
-                self.error_ = event->error.msg != nullptr && event->error.msg[0] != '\0' ? event->error.msg
-                                                                                         : "telnet error";
+                self.error_ =
+                    event->error.msg != nullptr && event->error.msg[0] != '\0' ? event->error.msg : "telnet error";
             }
             break;
         default:

@@ -4,8 +4,7 @@
 
 namespace vistrel::network {
 
-class telnet_layer::engine {
-};
+class telnet_layer::engine {};
 
 telnet_layer::telnet_layer() : problem_("rfc2217:// ports are not built into this program: it has no telnet library") {}
 

@@ -66,8 +66,7 @@ tcp::resolver::results_type resolve_within(const std::string& host, std::uint16_
 
 }  // namespace
 
-network_port::network_port(boost::asio::io_context& io, const network::port_url& url,
-                           std::chrono::milliseconds bound)
+network_port::network_port(boost::asio::io_context& io, const network::port_url& url, std::chrono::milliseconds bound)
     : socket_(io), line_(url.scheme)
 {
     if (!line_.problem().empty()) {
@@ -138,34 +137,34 @@ void network_port::async_read_some(boost::asio::mutable_buffer buffer, read_hand
         boost::asio::post(socket_.get_executor(), [handler = std::move(handler), count] { handler({}, count); });
         return;
     }
-    socket_.async_read_some(
-        boost::asio::buffer(received_),
-        [this, buffer, handler = std::move(handler)](const boost::system::error_code& error, std::size_t count) mutable {
-            if (error) {
-                handler(error, 0);
-                return;
-            }
-            answers_.clear();
-            if (!line_.receive(received_.data(), count, device_bytes_, answers_)) {
-                broken_ = true;
-                handler(make_error_code(boost::system::errc::protocol_error), 0);
-                return;
-            }
-            if (!answers_.empty()) {
-                boost::system::error_code write_error;
-                boost::asio::write(socket_, boost::asio::buffer(answers_), write_error);
-                if (write_error) {
-                    handler(write_error, 0);
-                    return;
-                }
-            }
-            if (device_bytes_.empty()) {
-                // Only the server's own bytes came: read on.
-                async_read_some(buffer, std::move(handler));
-                return;
-            }
-            handler({}, hand_over(buffer));
-        });
+    socket_.async_read_some(boost::asio::buffer(received_),
+                            [this, buffer, handler = std::move(handler)](const boost::system::error_code& error,
+                                                                         std::size_t count) mutable {
+                                if (error) {
+                                    handler(error, 0);
+                                    return;
+                                }
+                                answers_.clear();
+                                if (!line_.receive(received_.data(), count, device_bytes_, answers_)) {
+                                    broken_ = true;
+                                    handler(make_error_code(boost::system::errc::protocol_error), 0);
+                                    return;
+                                }
+                                if (!answers_.empty()) {
+                                    boost::system::error_code write_error;
+                                    boost::asio::write(socket_, boost::asio::buffer(answers_), write_error);
+                                    if (write_error) {
+                                        handler(write_error, 0);
+                                        return;
+                                    }
+                                }
+                                if (device_bytes_.empty()) {
+                                    // Only the server's own bytes came: read on.
+                                    async_read_some(buffer, std::move(handler));
+                                    return;
+                                }
+                                handler({}, hand_over(buffer));
+                            });
 }
 
 std::exception_ptr network_port::read_failure(const boost::system::error_code& error)

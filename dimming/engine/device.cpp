@@ -4,12 +4,42 @@
 #include "dimming/engine/port_lister.h"
 #include "dimming/engine/port_output.h"
 
+#include "network/port_url.hpp"
+#include "network/remote_line.hpp"
+
 #include <QDebug>
+
+#include <string>
+
+namespace {
+vistrel::network::port_url_reading readName(const QString &name)
+{
+    return vistrel::network::read_port_url(name.toStdString());
+}
+}  // namespace
 
 Device::Device(QObject *parent)
     : QObject(parent)
     , chunk(chunkSize, '\0')
 {
+    connect(&socket, &QTcpSocket::readyRead, this, &Device::takeFromServer);
+    connect(&socket, &QTcpSocket::disconnected, this, &Device::onServerClosed);
+    connect(&socket, &QTcpSocket::errorOccurred, this, &Device::onServerClosed);
+}
+
+Device::~Device()
+{
+    close();
+}
+
+bool Device::isServerPort() const
+{
+    return readName(name).what != vistrel::network::port_url_reading::outcome::not_a_url;
+}
+
+bool Device::isOpen() const
+{
+    return line ? socket.isOpen() || serverClosed : port.isOpen();
 }
 
 void Device::setPortName(const QString &portName)
@@ -19,8 +49,9 @@ void Device::setPortName(const QString &portName)
 
 bool Device::open()
 {
-    if (port.isOpen())
-        closeDroppingOutput(port);
+    close();
+    if (isServerPort())
+        return openServerPort();
     port.setPortName(name);
     // No line settings: the device is a USB virtual serial port.
     if (!port.open(QIODevice::ReadWrite))
@@ -31,9 +62,79 @@ bool Device::open()
     return false;
 }
 
+bool Device::openServerPort()
+{
+    const vistrel::network::port_url_reading url = readName(name);
+    if (url.what != vistrel::network::port_url_reading::outcome::url) {
+        qDebug().noquote() << QString::fromStdString(
+            vistrel::network::malformed_url_text(name.toStdString(), url.problem));
+        return false;
+    }
+    line = std::make_unique<vistrel::network::remote_line>(url.url.scheme);
+    if (!line->problem().empty()) {
+        qDebug().noquote() << QString::fromStdString(line->problem());
+        line.reset();
+        return false;
+    }
+    socket.connectToHost(QString::fromStdString(url.url.host), url.url.port);
+    if (!socket.waitForConnected(connectBound)) {
+        qDebug() << "cannot connect to" << name << socket.errorString();
+        close();
+        return false;
+    }
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    return true;
+}
+
+void Device::takeFromServer()
+{
+    // A closed socket has nothing left: Qt hands over what came before the close first.
+    if (!line || lineBroken || !socket.isOpen())
+        return;
+    const QByteArray received = socket.readAll();
+    if (received.isEmpty())
+        return;
+    std::string device;
+    std::string answers;
+    if (!line->receive(received.constData(), std::size_t(received.size()), device, answers)) {
+        qDebug().noquote() << QString::fromStdString(line->problem());
+        lineBroken = true;
+    }
+    deviceBytes.append(device.data(), qsizetype(device.size()));
+    if (!answers.empty()) {
+        socket.write(answers.data(), qint64(answers.size()));
+        socket.flush();
+    }
+}
+
+void Device::onServerClosed()
+{
+    if (!line || serverClosed)
+        return;
+    takeFromServer();
+    serverClosed = true;
+    const vistrel::network::connection_end end = line->closed();
+    if (end.what != vistrel::network::connection_end::kind::dropped)
+        qDebug().noquote() << "the server refused the connection -" << QString::fromStdString(end.text);
+}
+
+bool Device::serverRefused() const
+{
+    return line && serverClosed && line->closed().what != vistrel::network::connection_end::kind::dropped;
+}
+
 void Device::close() noexcept
 {
     try {
+        if (line) {
+            // Set before the abort, whose disconnected signal then finds nothing to do.
+            serverClosed = true;
+            socket.abort();
+            line.reset();
+        }
+        serverClosed = false;
+        lineBroken = false;
+        deviceBytes.clear();
         closeDroppingOutput(port);
     } catch (...) {
     }
@@ -41,11 +142,23 @@ void Device::close() noexcept
 
 bool Device::outputWaiting()
 {
+    if (line)
+        return socket.bytesToWrite() > 0;
     return ::outputWaiting(port);
 }
 
 bool Device::write(const QByteArray &data)
 {
+    if (line) {
+        if (serverClosed || lineBroken)
+            return false;
+        std::string out;
+        line->send(data.constData(), std::size_t(data.size()), out);
+        if (socket.write(out.data(), qint64(out.size())) != qint64(out.size()))
+            return false;
+        socket.flush();
+        return true;
+    }
     qsizetype written = 0;
     while (written < data.size()) {
         const qint64 result = port.write(data.constData() + written, data.size() - written);
@@ -71,6 +184,12 @@ bool Device::lineFailed() const
 
 bool Device::read(QByteArray &data)
 {
+    if (line) {
+        takeFromServer();
+        data.append(deviceBytes);
+        deviceBytes.clear();
+        return !serverClosed && !lineBroken;
+    }
     for (;;) {
         const qint64 result = port.read(chunk.data(), chunk.size());
         if (result < 0)

@@ -30,6 +30,13 @@ SignalValues initialValues()
 [[maybe_unused]] const int signalErrorMetaTypeId =
     qRegisterMetaType<WorkingEngine::ErrorSignal>("WorkingEngine::ErrorSignal");
 
+// How long connecting to a serial port server may take: the reply wait, and never less than
+// the usual one, so that a short wait still reaches the server.
+int connectBoundFor(int replyWait)
+{
+    return qMax(replyWait, int(vistrel::contract::dimming_reply_wait.count()));
+}
+
 bool isSignalError(qint32 number)
 {
     const qint32 categoryByte = (number >> 8) & 0xFF;
@@ -44,11 +51,13 @@ WorkingEngine::WorkingEngine(quint16 vendor, quint16 product, int milliseconds, 
     , values(initialValues())
     , timeout(milliseconds)
 {
+    device.setConnectBound(connectBoundFor(timeout));
 }
 
 void WorkingEngine::setTimeout(int milliseconds)
 {
     timeout = milliseconds;
+    device.setConnectBound(connectBoundFor(timeout));
 }
 
 void WorkingEngine::refreshComPorts()
@@ -108,6 +117,11 @@ bool WorkingEngine::sendRequest(RequestMode mode)
 {
     bool searched = false;
     if (!device.open()) {
+        // A server's port stands for one device: no other is searched in its place.
+        if (device.isServerPort()) {
+            emit informError(CannotConnect);
+            return false;
+        }
         if (!updateComPorts(true))
             return false;
         device.open();
@@ -128,7 +142,7 @@ bool WorkingEngine::sendRequest(RequestMode mode)
 
     if (device.write(request))
         return true;
-    if (searched) {
+    if (searched || device.isServerPort()) {
         emit informError(SendFailed);
         return false;
     }
@@ -157,7 +171,8 @@ void WorkingEngine::readReplies(RequestMode mode)
 {
     QByteArray received;
     if (!device.read(received)) {
-        emit informError(ReceiveFailed);
+        // A server that refused the connection was never connected to the device.
+        emit informError(device.serverRefused() ? CannotConnect : ReceiveFailed);
         return;
     }
     qDebug().noquote().nospace() << "----- ----- ----- reading JSON(s): ----- ----- -----\n" << received << traceRule;
