@@ -6,6 +6,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/system/errc.hpp>
 
@@ -67,19 +68,24 @@ tcp::resolver::results_type resolve_within(const std::string& host, std::uint16_
 }  // namespace
 
 network_port::network_port(boost::asio::io_context& io, const network::port_url& url, std::chrono::milliseconds bound)
-    : socket_(io), line_(url.scheme)
+    : io_(io),
+      socket_(io),
+      scheme_(url.scheme),
+      retry_timer_(io),
+      line_(std::make_unique<network::remote_line>(url.scheme))
 {
-    if (!line_.problem().empty()) {
-        throw std::runtime_error(line_.problem());
+    if (!line_->problem().empty()) {
+        throw std::runtime_error(line_->problem());
     }
     const auto deadline = connect_clock::now() + bound;
-    const tcp::resolver::results_type endpoints = resolve_within(url.host, url.port, deadline);
+    retry_deadline_ = deadline;
+    endpoints_ = resolve_within(url.host, url.port, deadline);
 
     // The receive thread is not running yet: the connect runs on this thread, for as long as
     // the bound leaves.
     bool connected = false;
     boost::system::error_code error = boost::asio::error::timed_out;
-    boost::asio::async_connect(socket_, endpoints, [&](const boost::system::error_code& result, const tcp::endpoint&) {
+    boost::asio::async_connect(socket_, endpoints_, [&](const boost::system::error_code& result, const tcp::endpoint&) {
         connected = !result;
         error = result;
     });
@@ -106,12 +112,19 @@ network_port::~network_port()
     close();
 }
 
-void network_port::write(const std::vector<unsigned char>& bytes)
+void network_port::send(const std::string& bytes, boost::system::error_code& error)
 {
     std::string out;
-    line_.send(reinterpret_cast<const char*>(bytes.data()), bytes.size(), out);
-    boost::system::error_code error;
+    line_->send(bytes.data(), bytes.size(), out);
     boost::asio::write(socket_, boost::asio::buffer(out), error);
+}
+
+void network_port::write(const std::vector<unsigned char>& bytes)
+{
+    const std::string device_bytes(bytes.begin(), bytes.end());
+    written_ += device_bytes;
+    boost::system::error_code error;
+    send(device_bytes, error);
     if (error) {
         throw port_error(error, "write");
     }
@@ -119,7 +132,16 @@ void network_port::write(const std::vector<unsigned char>& bytes)
 
 bool network_port::output_waiting()
 {
-    return socket_.is_open() && connection_output_waiting(socket_.native_handle());
+    // Bytes just written wait for the server's acknowledgement, which takes a moment even on
+    // the loopback address: only bytes still unacknowledged after a second count as not taken.
+    const auto limit = connect_clock::now() + longest_close;
+    while (socket_.is_open() && connection_output_waiting(socket_.native_handle())) {
+        if (connect_clock::now() >= limit) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 std::size_t network_port::hand_over(boost::asio::mutable_buffer buffer)
@@ -141,11 +163,11 @@ void network_port::async_read_some(boost::asio::mutable_buffer buffer, read_hand
                             [this, buffer, handler = std::move(handler)](const boost::system::error_code& error,
                                                                          std::size_t count) mutable {
                                 if (error) {
-                                    handler(error, 0);
+                                    on_read_error(error, buffer, std::move(handler));
                                     return;
                                 }
                                 answers_.clear();
-                                if (!line_.receive(received_.data(), count, device_bytes_, answers_)) {
+                                if (!line_->receive(received_.data(), count, device_bytes_, answers_)) {
                                     broken_ = true;
                                     handler(make_error_code(boost::system::errc::protocol_error), 0);
                                     return;
@@ -167,12 +189,78 @@ void network_port::async_read_some(boost::asio::mutable_buffer buffer, read_hand
                             });
 }
 
+void network_port::on_read_error(const boost::system::error_code& error, boost::asio::mutable_buffer buffer,
+                                 read_handler handler)
+{
+    const bool retry = error != boost::asio::error::operation_aborted
+        && line_->closed().what == network::connection_end::kind::in_use
+        && connect_clock::now() + retry_pause < retry_deadline_;
+    if (!retry) {
+        handler(error, 0);
+        return;
+    }
+    boost::system::error_code ignored;
+    socket_.close(ignored);
+    retry_timer_.expires_after(retry_pause);
+    retry_timer_.async_wait(
+        [this, buffer, handler = std::move(handler)](const boost::system::error_code& waited) mutable {
+            if (waited) {
+                handler(waited, 0);
+                return;
+            }
+            reconnect(buffer, std::move(handler));
+        });
+}
+
+void network_port::reconnect(boost::asio::mutable_buffer buffer, read_handler handler)
+{
+    // The connect is bounded as the first one was: the timer closes the socket when the bound
+    // passes.
+    retry_timer_.expires_at(retry_deadline_);
+    retry_timer_.async_wait([this](const boost::system::error_code& waited) {
+        if (!waited) {
+            boost::system::error_code ignored;
+            socket_.close(ignored);
+        }
+    });
+    boost::asio::async_connect(socket_, endpoints_,
+                               [this, buffer, handler = std::move(handler)](const boost::system::error_code& error,
+                                                                            const tcp::endpoint&) mutable {
+                                   retry_timer_.cancel();
+                                   if (error) {
+                                       const bool cancelled = error == boost::asio::error::operation_aborted;
+                                       if (cancelled && connect_clock::now() < retry_deadline_) {
+                                           handler(error, 0);  // the channel ended the read
+                                           return;
+                                       }
+                                       reconnect_error_ =
+                                           cancelled ? boost::system::error_code(boost::asio::error::timed_out) : error;
+                                       handler(reconnect_error_, 0);
+                                       return;
+                                   }
+                                   boost::system::error_code ignored;
+                                   socket_.set_option(tcp::no_delay(true), ignored);
+                                   line_ = std::make_unique<network::remote_line>(scheme_);
+                                   boost::system::error_code write_error;
+                                   send(written_, write_error);
+                                   if (write_error) {
+                                       reconnect_error_ = write_error;
+                                       handler(write_error, 0);
+                                       return;
+                                   }
+                                   async_read_some(buffer, std::move(handler));
+                               });
+}
+
 std::exception_ptr network_port::read_failure(const boost::system::error_code& error)
 {
     if (broken_) {
-        return std::make_exception_ptr(std::runtime_error(line_.problem()));
+        return std::make_exception_ptr(std::runtime_error(line_->problem()));
     }
-    const network::connection_end end = line_.closed();
+    if (reconnect_error_) {
+        return std::make_exception_ptr(port_error(reconnect_error_, "connect"));
+    }
+    const network::connection_end end = line_->closed();
     switch (end.what) {
     case network::connection_end::kind::in_use:
         return std::make_exception_ptr(port_error(port_claim_error::in_use, "open"));
@@ -186,14 +274,43 @@ std::exception_ptr network_port::read_failure(const boost::system::error_code& e
 
 void network_port::cancel()
 {
+    retry_timer_.cancel();
     boost::system::error_code ignored;
     socket_.cancel(ignored);
 }
 
+void network_port::drain_until_closed()
+{
+    socket_.async_read_some(boost::asio::buffer(received_),
+                            [this](const boost::system::error_code& error, std::size_t) {
+                                if (!error) {
+                                    drain_until_closed();
+                                }
+                            });
+}
+
 void network_port::close()
 {
+    if (!socket_.is_open()) {
+        return;
+    }
     boost::system::error_code ignored;
+    socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+    if (!ignored) {
+        try {
+            io_.restart();
+            drain_until_closed();
+            io_.run_for(longest_close);
+        } catch (...) {
+        }
+    }
     socket_.close(ignored);
+    try {
+        io_.restart();
+        io_.run();  // the drain ends, cancelled
+        io_.restart();
+    } catch (...) {
+    }
 }
 
 }  // namespace vistrel

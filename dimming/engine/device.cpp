@@ -7,6 +7,7 @@
 #include "network/port_url.hpp"
 #include "network/remote_line.hpp"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 
 #include <string>
@@ -123,15 +124,36 @@ bool Device::serverRefused() const
     return line && serverClosed && line->closed().what != vistrel::network::connection_end::kind::dropped;
 }
 
+void Device::closeConnection()
+{
+    // Ends the connection as the server expects it to end: the request goes out, this side
+    // stops sending, and the close waits, within the connect bound, until the server has passed
+    // on what it has for the device and closed its side (ser2net takes milliseconds). A
+    // connection closed at once may lose what the server has not passed on yet, and keeps the
+    // server's port busy for the next connection a while longer. What the device sends
+    // meanwhile is dropped, as a serial port drops it at its close.
+    QDeadlineTimer deadline(connectBound);
+    if (socket.state() == QAbstractSocket::ConnectedState && !serverClosed) {
+        socket.flush();
+        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(int(deadline.remainingTime())))
+            ;
+        if (endSending(socket)) {
+            while (socket.state() == QAbstractSocket::ConnectedState
+                && socket.waitForReadyRead(int(deadline.remainingTime())))
+                socket.readAll();
+        }
+    }
+    // Set before the abort, whose disconnected signal then finds nothing to do.
+    serverClosed = true;
+    socket.abort();
+    line.reset();
+}
+
 void Device::close() noexcept
 {
     try {
-        if (line) {
-            // Set before the abort, whose disconnected signal then finds nothing to do.
-            serverClosed = true;
-            socket.abort();
-            line.reset();
-        }
+        if (line)
+            closeConnection();
         serverClosed = false;
         lineBroken = false;
         deviceBytes.clear();

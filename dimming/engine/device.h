@@ -64,6 +64,7 @@ public:
 private:
     bool lineFailed() const;
     bool openServerPort();
+    void closeConnection();
     // Takes what the server has sent through the connection's layer, and sends back what the
     // layer owes it.
     void takeFromServer();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QSerialPort>
+#include <QTcpSocket>
 
 // True when bytes written to the open port still wait for the device: in the port's own
 // buffer or, as far as the system tells, in the driver.
@@ -12,3 +13,7 @@ bool outputWaiting(QSerialPort &port);
 
 // Closes the port at once: what the device has not taken is dropped, never waited for.
 void closeDroppingOutput(QSerialPort &port);
+
+// Stops sending on a connection to a serial port server, so that the server passes on what it
+// has for the device and then closes its side; false when the system refuses.
+bool endSending(QTcpSocket &socket);

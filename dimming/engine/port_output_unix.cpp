@@ -13,6 +13,7 @@
 
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -79,4 +80,9 @@ void closeDroppingOutput(QSerialPort &port)
     // Every signal sent is delivered by the time the join returns: none is left for a later call.
     if (waker.joinable())
         waker.join();
+}
+
+bool endSending(QTcpSocket &socket)
+{
+    return ::shutdown(int(socket.socketDescriptor()), SHUT_WR) == 0;
 }

@@ -5,6 +5,7 @@
 // yet.
 #include "dimming/engine/port_output.h"
 
+#include <winsock2.h>
 #include <windows.h>
 
 bool outputWaiting(QSerialPort &port)
@@ -25,4 +26,9 @@ void closeDroppingOutput(QSerialPort &port)
     if (outputWaiting(port))
         port.clear(QSerialPort::Output);
     port.close();
+}
+
+bool endSending(QTcpSocket &socket)
+{
+    return ::shutdown(SOCKET(socket.socketDescriptor()), SD_SEND) == 0;
 }

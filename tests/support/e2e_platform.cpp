@@ -1,5 +1,7 @@
 #include "tests/support/e2e_platform.hpp"
 
+#include "tests/support/ser2net_export.hpp"
+
 #include "tests/support/wine_session.hpp"
 
 #include <gtest/gtest.h>
@@ -84,6 +86,10 @@ process_result run_on_platform(const std::string& native_program, const std::vec
 
 std::string port_of(const sim_process& sim)
 {
+    // A URL reaches ser2net on the loopback address from both platforms.
+    if (current_port_route() != port_route::direct) {
+        return sim.routed_port();
+    }
     return port_of(sim.port());
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/sim_fixture.hpp"
 
+#include "tests/support/ser2net_export.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -225,8 +227,21 @@ sim_process::~sim_process()
     release();
 }
 
+const std::string& sim_process::routed_port() const
+{
+    const port_route route = current_port_route();
+    if (route == port_route::direct) {
+        return port_;
+    }
+    if (!export_) {
+        export_ = std::make_shared<ser2net_export>(port_, route);
+    }
+    return export_->url();
+}
+
 void sim_process::release()
 {
+    export_.reset();
     if (pid_ > 0 && !exit_status_) {
         stop();
     }

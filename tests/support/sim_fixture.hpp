@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@
 #include <sys/types.h>
 
 namespace vistrel::test_support {
+
+class ser2net_export;
 
 struct sim_settings {
     // Further command-line arguments, e.g. {"--line-end", "lf"} or {"--fault", R"({"reply":"silent"})"}.
@@ -48,6 +51,10 @@ public:
 
     // The slave path of the simulator's pseudo-terminal, e.g. /dev/pts/3.
     const std::string& port() const { return port_; }
+    // The port as this run reaches it (current_port_route(), ser2net_export.hpp): the
+    // pseudo-terminal itself, or the URL of a ser2net that exports it, started on first use
+    // and stopped with the simulator.
+    const std::string& routed_port() const;
     pid_t pid() const { return pid_; }
     // A private folder for the test's own files; removed with the simulator.
     const std::string& folder() const { return folder_; }
@@ -82,6 +89,7 @@ private:
     std::string folder_;
     std::string log_path_;
     std::string error_path_;
+    mutable std::shared_ptr<ser2net_export> export_;
 };
 
 // The default path of vistrel-sim (environment variable VISTREL_SIM, else VISTREL_SIM_PATH).

@@ -78,7 +78,7 @@ process_result runDimming(
 
 std::vector<std::string> withPort(const sim_process &sim, std::vector<std::string> words)
 {
-    words.insert(words.begin(), {"-c", sim.port()});
+    words.insert(words.begin(), {"-c", sim.routed_port()});
     return words;
 }
 
