@@ -9,10 +9,14 @@
 
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QSignalBlocker>
 
 #include <string>
 
 namespace {
+// The pause before a refused connection is made again.
+constexpr int retryPause = 20;
+
 vistrel::network::port_url_reading readName(const QString &name)
 {
     return vistrel::network::read_port_url(name.toStdString());
@@ -23,6 +27,10 @@ Device::Device(QObject *parent)
     : QObject(parent)
     , chunk(chunkSize, '\0')
 {
+    retryTimer.setSingleShot(true);
+    retryTimer.setInterval(retryPause);
+    connect(&retryTimer, &QTimer::timeout, this, &Device::reconnect);
+    connect(&socket, &QTcpSocket::connected, this, &Device::onConnected);
     connect(&socket, &QTcpSocket::readyRead, this, &Device::takeFromServer);
     connect(&socket, &QTcpSocket::disconnected, this, &Device::onServerClosed);
     connect(&socket, &QTcpSocket::errorOccurred, this, &Device::onServerClosed);
@@ -72,12 +80,17 @@ bool Device::openServerPort()
         return false;
     }
     line = std::make_unique<vistrel::network::remote_line>(url.url.scheme);
+    serverHost = QString::fromStdString(url.url.host);
+    serverPort = url.url.port;
+    serverScheme = int(url.url.scheme);
+    retryDeadline.setRemainingTime(connectBound);
+    written.clear();
     if (!line->problem().empty()) {
         qDebug().noquote() << QString::fromStdString(line->problem());
         line.reset();
         return false;
     }
-    socket.connectToHost(QString::fromStdString(url.url.host), url.url.port);
+    socket.connectToHost(serverHost, serverPort);
     if (!socket.waitForConnected(connectBound)) {
         qDebug() << "cannot connect to" << name << socket.errorString();
         close();
@@ -110,18 +123,66 @@ void Device::takeFromServer()
 
 void Device::onServerClosed()
 {
-    if (!line || serverClosed)
+    if (!line || serverClosed || retryTimer.isActive())
         return;
     takeFromServer();
+    if (reconnecting) {
+        // The connection could not be made again.
+        reconnectFailed = true;
+        serverClosed = true;
+        qDebug() << "cannot connect again to" << name << socket.errorString();
+        return;
+    }
+    if (line->closed().what == vistrel::network::connection_end::kind::in_use
+        && retryDeadline.remainingTime() > retryPause) {
+        reconnecting = true;
+        retryTimer.start();
+        return;
+    }
     serverClosed = true;
     const vistrel::network::connection_end end = line->closed();
     if (end.what != vistrel::network::connection_end::kind::dropped)
         qDebug().noquote() << "the server refused the connection -" << QString::fromStdString(end.text);
 }
 
+void Device::reconnect()
+{
+    line = std::make_unique<vistrel::network::remote_line>(vistrel::network::port_scheme(serverScheme));
+    {
+        // The refused connection is gone already: its end is no news.
+        const QSignalBlocker quiet(socket);
+        socket.abort();
+    }
+    socket.connectToHost(serverHost, serverPort);
+    // The connect is bounded as the first one was.
+    const qint64 left = retryDeadline.remainingTime();
+    QTimer::singleShot(int(qMax<qint64>(left, 0)), &socket, [this] {
+        if (!reconnecting || socket.state() == QAbstractSocket::ConnectedState)
+            return;
+        const QSignalBlocker quiet(socket);
+        socket.abort();
+        reconnectFailed = true;
+        serverClosed = true;
+        qDebug() << "cannot connect again to" << name << "within the connect bound";
+    });
+}
+
+void Device::onConnected()
+{
+    if (!reconnecting || !line)
+        return;
+    reconnecting = false;
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    std::string out;
+    line->send(written.constData(), std::size_t(written.size()), out);
+    socket.write(out.data(), qint64(out.size()));
+    socket.flush();
+}
+
 bool Device::serverRefused() const
 {
-    return line && serverClosed && line->closed().what != vistrel::network::connection_end::kind::dropped;
+    return line && serverClosed
+        && (reconnectFailed || line->closed().what != vistrel::network::connection_end::kind::dropped);
 }
 
 void Device::closeConnection()
@@ -156,6 +217,9 @@ void Device::close() noexcept
             closeConnection();
         serverClosed = false;
         lineBroken = false;
+        reconnecting = false;
+        reconnectFailed = false;
+        retryTimer.stop();
         deviceBytes.clear();
         closeDroppingOutput(port);
     } catch (...) {
@@ -164,8 +228,9 @@ void Device::close() noexcept
 
 bool Device::outputWaiting()
 {
+    // A connection being made again has not passed the request on yet.
     if (line)
-        return socket.bytesToWrite() > 0;
+        return reconnecting || socket.bytesToWrite() > 0;
     return ::outputWaiting(port);
 }
 
@@ -174,6 +239,9 @@ bool Device::write(const QByteArray &data)
     if (line) {
         if (serverClosed || lineBroken)
             return false;
+        written.append(data);
+        if (reconnecting)
+            return true;  // written when the connection has been made again
         std::string out;
         line->send(data.constData(), std::size_t(data.size()), out);
         if (socket.write(out.data(), qint64(out.size())) != qint64(out.size()))
@@ -181,13 +249,13 @@ bool Device::write(const QByteArray &data)
         socket.flush();
         return true;
     }
-    qsizetype written = 0;
-    while (written < data.size()) {
-        const qint64 result = port.write(data.constData() + written, data.size() - written);
+    qsizetype taken = 0;
+    while (taken < data.size()) {
+        const qint64 result = port.write(data.constData() + taken, data.size() - taken);
         // A call that takes nothing would never finish the loop; it counts as a failure.
         if (result <= 0)
             return false;
-        written += static_cast<qsizetype>(result);
+        taken += static_cast<qsizetype>(result);
     }
     // The port writes from its buffer only when the event loop runs again; closing it before
     // that (an exchange with a wait of 0 ms) drops what is still there. The bytes go to the

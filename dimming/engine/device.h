@@ -5,15 +5,20 @@
 // A name "socket://HOST:PORT" or "rfc2217://HOST:PORT" is a port exported by a serial port
 // server (ser2net): open() connects to it, waiting for at most the connect bound, and the
 // connection's own layer (telnet, the server's refusal) is taken off as its bytes come, so that
-// read() gives the device's bytes as the port itself would.
+// read() gives the device's bytes as the port itself would. ser2net refuses a connection while
+// it is still ending the one before: a refused connection never reached the device, so it is
+// made again, and what was written on it written again, until the connect bound has passed
+// since open().
 #pragma once
 
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QDeadlineTimer>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -69,6 +74,8 @@ private:
     // layer owes it.
     void takeFromServer();
     void onServerClosed();
+    void reconnect();
+    void onConnected();
 
     QSerialPort port;
     QString name;
@@ -80,4 +87,13 @@ private:
     bool serverClosed = false;
     bool lineBroken = false;
     int connectBound = 500;
+    // Making a refused connection again.
+    QString serverHost;
+    quint16 serverPort = 0;
+    int serverScheme = 0;  // vistrel::network::port_scheme
+    QDeadlineTimer retryDeadline;
+    QTimer retryTimer;
+    QByteArray written;  // the device's bytes written since open()
+    bool reconnecting = false;
+    bool reconnectFailed = false;
 };

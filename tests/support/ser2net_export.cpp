@@ -116,8 +116,7 @@ ser2net_export::ser2net_export(const std::string& device, port_route route, cons
         std::ofstream out(config);
         // Port 0: the system chooses a free one, learnt below from ser2net's listening socket.
         out << "connection: &device\n"
-            << "  accepter: " << (route == port_route::rfc2217 ? "telnet(rfc2217),tcp," : "tcp,") << address
-            << ",0\n"
+            << "  accepter: " << (route == port_route::rfc2217 ? "telnet(rfc2217),tcp," : "tcp,") << address << ",0\n"
             << "  connector: serialdev," << device << ",local\n"
             << "  options:\n"
             << "    mdns: false\n";
