@@ -123,6 +123,8 @@ void network_port::write(const std::vector<unsigned char>& bytes)
 {
     const std::string device_bytes(bytes.begin(), bytes.end());
     written_ += device_bytes;
+    last_write_ = connect_clock::now();
+    answered_ = false;
     boost::system::error_code error;
     send(device_bytes, error);
     if (error) {
@@ -181,10 +183,16 @@ void network_port::async_read_some(boost::asio::mutable_buffer buffer, read_hand
                                     }
                                 }
                                 if (device_bytes_.empty()) {
-                                    // Only the server's own bytes came: read on.
+                                    // Only the server's own bytes came: read on, unless the read is to end: a cancel
+                                    // that came while this handler was queued found no read to cancel.
+                                    if (cancelled_) {
+                                        handler(boost::asio::error::operation_aborted, 0);
+                                        return;
+                                    }
                                     async_read_some(buffer, std::move(handler));
                                     return;
                                 }
+                                answered_ = true;
                                 handler({}, hand_over(buffer));
                             });
 }
@@ -192,7 +200,7 @@ void network_port::async_read_some(boost::asio::mutable_buffer buffer, read_hand
 void network_port::on_read_error(const boost::system::error_code& error, boost::asio::mutable_buffer buffer,
                                  read_handler handler)
 {
-    const bool retry = error != boost::asio::error::operation_aborted
+    const bool retry = !cancelled_ && error != boost::asio::error::operation_aborted
         && line_->closed().what == network::connection_end::kind::in_use
         && connect_clock::now() + retry_pause < retry_deadline_;
     if (!retry) {
@@ -204,8 +212,8 @@ void network_port::on_read_error(const boost::system::error_code& error, boost::
     retry_timer_.expires_after(retry_pause);
     retry_timer_.async_wait(
         [this, buffer, handler = std::move(handler)](const boost::system::error_code& waited) mutable {
-            if (waited) {
-                handler(waited, 0);
+            if (waited || cancelled_) {
+                handler(boost::asio::error::operation_aborted, 0);
                 return;
             }
             reconnect(buffer, std::move(handler));
@@ -248,6 +256,10 @@ void network_port::reconnect(boost::asio::mutable_buffer buffer, read_handler ha
                                        handler(write_error, 0);
                                        return;
                                    }
+                                   if (cancelled_) {
+                                       handler(boost::asio::error::operation_aborted, 0);
+                                       return;
+                                   }
                                    async_read_some(buffer, std::move(handler));
                                });
 }
@@ -274,6 +286,7 @@ std::exception_ptr network_port::read_failure(const boost::system::error_code& e
 
 void network_port::cancel()
 {
+    cancelled_ = true;
     retry_timer_.cancel();
     boost::system::error_code ignored;
     socket_.cancel(ignored);
@@ -293,6 +306,9 @@ void network_port::close()
 {
     if (!socket_.is_open()) {
         return;
+    }
+    if (!written_.empty() && !answered_) {
+        std::this_thread::sleep_until(last_write_ + settle_time);
     }
     boost::system::error_code ignored;
     socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);

@@ -54,6 +54,10 @@ public:
     void close() override;
 
     static constexpr std::chrono::milliseconds longest_close{1000};
+    // How long the device is given to read a request before the connection ends, when it has
+    // not answered since: the server may flush what it has not read at the close (ser2net
+    // does on a pseudo-terminal, where the system cannot tell it what is still unread).
+    static constexpr std::chrono::milliseconds settle_time{250};
     // The pause before a refused connection is made again.
     static constexpr std::chrono::milliseconds retry_pause{20};
 
@@ -77,11 +81,14 @@ private:
     boost::asio::steady_timer retry_timer_;
     std::unique_ptr<network::remote_line> line_;  // the layer of the current connection
     std::string written_;  // the device's bytes written since the port was opened
+    std::chrono::steady_clock::time_point last_write_;
+    bool answered_ = false;  // the device's bytes have come since the last write
     boost::system::error_code reconnect_error_;  // why a connection could not be made again
     std::array<char, 4096> received_{};  // the bytes of one read from the server
     std::string device_bytes_;  // the device's bytes not handed over yet
     std::string answers_;  // owed to the server's telnet negotiation
     bool broken_ = false;  // the server broke the telnet protocol
+    bool cancelled_ = false;  // the read is to end; set and read on the io_context's thread
 };
 
 }  // namespace vistrel
