@@ -90,12 +90,12 @@ port_url_reading read_port_url(std::string_view name)
         rest.remove_prefix(close + 1);
     } else {
         const auto colon = rest.find(':');
+        if (colon != std::string_view::npos && rest.find(':', colon + 1) != std::string_view::npos) {
+            return malformed("an IPv6 address goes in brackets");
+        }
         host = rest.substr(0, colon);
         if (host.empty()) {
             return malformed("no host");
-        }
-        if (colon != std::string_view::npos && rest.find(':', colon + 1) != std::string_view::npos) {
-            return malformed("an IPv6 address goes in brackets");
         }
         if (!std::all_of(host.begin(), host.end(), is_name_character)) {
             return malformed("the host holds a character that no host name or address has");

@@ -66,7 +66,11 @@ private:
                 self.sent_->append(event->data.buffer, event->data.size);
             }
             break;
+        case TELNET_EV_WARNING:
         case TELNET_EV_ERROR:
+            // libtelnet goes on after a warning (a subnegotiation too long to keep, a command
+            // where none may be), taking what follows as data: that would hand the server's
+            // bytes to the device's reader.
             if (self.error_.empty()) {
                 self.error_ =
                     event->error.msg != nullptr && event->error.msg[0] != '\0' ? event->error.msg : "telnet error";

@@ -22,14 +22,15 @@ received receive(remote_line& line, const std::string& bytes)
     return result;
 }
 
-const std::string negotiation = "\xff\xfd\x00\xff\xfb\x00\xff\xfd\x2c";
+// DO BINARY, WILL BINARY, DO COM-PORT-OPTION.
+const std::string negotiation("\xff\xfd\x00\xff\xfb\x00\xff\xfd\x2c", 9);
 
 TEST(remote_line, reads_a_refusal_after_the_telnet_negotiation_as_in_use)
 {
     remote_line line(port_scheme::rfc2217);
     const received result = receive(line, negotiation + "Port already in use\r\n");
     EXPECT_EQ(result.device, "");
-    EXPECT_EQ(result.answers, "\xff\xfb\x00\xff\xfd\x00\xff\xfb\x2c");
+    EXPECT_EQ(result.answers, std::string("\xff\xfb\x00\xff\xfd\x00\xff\xfb\x2c", 9));
     const connection_end end = line.closed();
     EXPECT_EQ(end.what, connection_end::kind::in_use);
     EXPECT_EQ(end.text, "Port already in use");

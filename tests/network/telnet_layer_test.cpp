@@ -36,7 +36,7 @@ received receive(telnet_layer& layer, const std::string& bytes)
 
 // What ser2net 4.3 sends first on a telnet(rfc2217) port.
 const std::string ser2net_opening = command(will, 3) + command(do_, 3) + command(will, 1) + command(dont, 1)
-                                    + command(do_, 0) + command(will, 0) + command(do_, 44);
+    + command(do_, 0) + command(will, 0) + command(do_, 44);
 
 TEST(telnet_layer, agrees_to_binary_and_the_serial_port_option_and_refuses_the_rest)
 {
@@ -47,8 +47,9 @@ TEST(telnet_layer, agrees_to_binary_and_the_serial_port_option_and_refuses_the_r
     EXPECT_EQ(result.device, "");
     // Refuse suppress-go-ahead both ways and echo; agree to binary both ways and to the serial
     // port option, and send no serial port command.
-    EXPECT_EQ(result.answers, command(dont, 3) + command(wont, 3) + command(dont, 1) + command(will, 0)
-                                  + command(do_, 0) + command(will, 44));
+    EXPECT_EQ(result.answers,
+              command(dont, 3) + command(wont, 3) + command(dont, 1) + command(will, 0) + command(do_, 0)
+                  + command(will, 44));
 }
 
 TEST(telnet_layer, answers_each_request_once_and_options_it_does_not_know_with_refusals)
@@ -105,7 +106,8 @@ TEST(telnet_layer, doubles_iac_on_the_way_out_and_nothing_else)
 TEST(telnet_layer, takes_nothing_more_once_the_server_broke_the_protocol)
 {
     telnet_layer layer;
-    // A subnegotiation that never ends outgrows what libtelnet keeps of one.
+    // A subnegotiation that never ends outgrows what libtelnet keeps of one; what follows would
+    // otherwise reach the device's reader as data.
     std::string endless{iac, sb, 44};
     endless += std::string(100000, 'x');
     const received result = receive(layer, endless);

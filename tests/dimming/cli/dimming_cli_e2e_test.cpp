@@ -3,9 +3,16 @@
 // requests of the presets are those the dialog's own tests expect of its Quick Settings.
 #include "tests/support/built_program.hpp"
 #include "tests/support/process_runner.hpp"
+#include "tests/support/ser2net_export.hpp"
 #include "tests/support/sim_fixture.hpp"
+#include "tests/support/tcp_test_server.hpp"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -499,3 +506,53 @@ TEST(DimmingOutput, thatCannotBeWrittenFailsTheCommand)
 }
 
 }  // namespace
+
+// Ports of a serial port server that cannot serve: the dialog's lines, never a hang, and never
+// another device in the server's place. The commands that succeed run through ser2net in the
+// suites socket.* and rfc2217.*.
+TEST(DimmingNetwork, failuresAreTheDialogsLines)
+{
+    using vistrel::test_support::port_route;
+    using vistrel::test_support::ser2net_export;
+    using vistrel::test_support::tcp_connection;
+    using vistrel::test_support::tcp_test_server;
+    const auto sim = startSim();
+    const std::string cannotConnect = "Cannot connect to the device!";
+    const std::string receiveFailed = "Communication from device failed!";
+    const std::string closedPort = std::to_string(vistrel::test_support::closed_port());
+    // A device among the USB ports, that a failed server's port must not fall back to.
+    const std::string local = sim->port();
+
+    for (const std::string scheme : {"socket", "rfc2217"}) {
+        SCOPED_TRACE(scheme);
+        expectFailure(runDimming({"-c", scheme + "://127.0.0.1:" + closedPort, "get"}, local), cannotConnect);
+        expectFailure(runDimming({"-c", scheme + "://nosuch.invalid:3001", "get"}, local), cannotConnect);
+        expectFailure(runDimming({"-c", scheme + "://bench7", "preset", "init"}, local), cannotConnect);
+    }
+
+    tcp_test_server silent(
+        [](tcp_connection &connection) { connection.read_until([](const std::string &) { return false; }, 3s); });
+    for (const std::string scheme : {"socket", "rfc2217"}) {
+        SCOPED_TRACE(scheme + " silent");
+        const auto start = std::chrono::steady_clock::now();
+        expectFailure(
+            runDimming({"-c", scheme + "://127.0.0.1:" + std::to_string(silent.port()), "get"}, local), receiveFailed);
+        // The wait of half a second, then at most the half second that the close waits.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+    }
+
+    for (const port_route route : {port_route::socket, port_route::rfc2217}) {
+        SCOPED_TRACE(vistrel::test_support::scheme_of(route) + " in use");
+        const ser2net_export server(sim->port(), route);
+        const int first = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(server.port());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(first, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+        ASSERT_TRUE(sim->wait_for_note("port opened", 5s));
+        expectFailure(runDimming({"-c", server.url(), "set", "DI_KL_58xs=50"}, local), cannotConnect);
+        ::close(first);
+    }
+    EXPECT_EQ(sim->requests(), std::vector<std::string> {});
+}
