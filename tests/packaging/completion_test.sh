@@ -69,6 +69,13 @@ check 'vistrel -c=' "$by_id" "$dev/ttyACM0" "$dev/ttyUSB0"
 check "vistrel -c=$dev/ttyU" "$dev/ttyUSB0"
 VISTREL_COMPLETION_DEV=$scratch/no-ports check 'vistrel -c '
 check 'vistrel -c /dev/ttyACM0:1 ' -l profile system
+# A serial port server's port: the scheme, once the word begins one, and nothing for the rest.
+check 'vistrel -c s' socket://
+check 'vistrel -c r' rfc2217://
+check 'vistrel -c=rfc' rfc2217://
+check 'vistrel -c socket:' //
+check 'vistrel -c socket://'
+check 'vistrel -c socket://bench7:'
 
 # Subcommands, -t, and the subcommands again after a complete one.
 check 'vistrel system ' information

@@ -59,6 +59,13 @@ check 'vistrel-dimming --'
 check 'vistrel-dimming -c /dev/ttyACM0 ' get preset set
 check 'vistrel-dimming -c=/dev/ttyACM0 ' get preset set
 check 'vistrel-dimming -c /dev/ttyACM0:1 ' get preset set
+# A serial port server's port: the scheme, once the word begins one, and nothing for the rest.
+check 'vistrel-dimming -c s' socket://
+check 'vistrel-dimming -c r' rfc2217://
+check 'vistrel-dimming -c=rfc' rfc2217://
+check 'vistrel-dimming -c socket:' //
+check 'vistrel-dimming -c socket://'
+check 'vistrel-dimming -c socket://bench7:'
 check 'vistrel-dimming -l '
 check 'vistrel-dimming get '
 check 'vistrel-dimming bogus '
