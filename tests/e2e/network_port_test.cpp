@@ -152,9 +152,8 @@ TEST(network_port, a_second_user_is_refused_as_on_a_port_in_use)
         ASSERT_EQ(::connect(first, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
         ASSERT_TRUE(sim.wait_for_note("port opened", std::chrono::seconds(5)));
 
-        for (const std::vector<std::string>& command :
-             {std::vector<std::string>{"system", "information", "-t", "1"},
-              std::vector<std::string>{"profile", "reset", "-t", "1", "1"}}) {
+        for (const std::vector<std::string>& command : {std::vector<std::string>{"system", "information", "-t", "1"},
+                                                        std::vector<std::string>{"profile", "reset", "-t", "1", "1"}}) {
             std::vector<std::string> arguments{"-c", server.url()};
             arguments.insert(arguments.end(), command.begin(), command.end());
             const timed_result run = timed_run(arguments);
@@ -170,9 +169,8 @@ TEST(network_port, a_second_user_is_refused_as_on_a_port_in_use)
 TEST(network_port, a_connection_the_server_drops_amid_the_exchange_fails_the_command)
 {
     for (const port_route route : {port_route::socket, port_route::rfc2217}) {
-        for (const std::vector<std::string>& command :
-             {std::vector<std::string>{"system", "information", "-t", "5"},
-              std::vector<std::string>{"profile", "reset", "-t", "5", "1"}}) {
+        for (const std::vector<std::string>& command : {std::vector<std::string>{"system", "information", "-t", "5"},
+                                                        std::vector<std::string>{"profile", "reset", "-t", "5", "1"}}) {
             SCOPED_TRACE(test_support::scheme_of(route) + " " + command[1]);
             sim_process sim(std::vector<std::string>{"--fault", R"({"delay_ms":3000})"});
             const ser2net_export server(sim.port(), route);

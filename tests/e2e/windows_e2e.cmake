@@ -33,6 +33,18 @@ function(vistrel_windows_e2e name)
                FIXTURES_REQUIRED vistrel_wine)
 endfunction()
 
+# vistrel_windows_routed_e2e(<test program> <gtest filter>): the tests of the filter once more
+# under Wine through a ser2net that exports the simulator's pseudo-terminal raw, as
+# "wine.socket.<suite>.<test>" (the Windows build has no telnet side for rfc2217://).
+function(vistrel_windows_routed_e2e name filter)
+  gtest_discover_tests(${name}
+    TEST_PREFIX "wine.socket."
+    TEST_FILTER "${filter}"
+    DISCOVERY_TIMEOUT 30
+    PROPERTIES TIMEOUT 180 LABELS e2e ENVIRONMENT VISTREL_E2E_PLATFORM=windows
+               ENVIRONMENT_MODIFICATION VISTREL_E2E_PORT_ROUTE=set:socket FIXTURES_REQUIRED vistrel_wine)
+endfunction()
+
 # What only Windows has: vistrel.exe named by its file, and the Wine server of the runs.
 add_executable(windows_e2e_tests windows_program_name_test.cpp wine_server_test.cpp)
 target_link_libraries(windows_e2e_tests PRIVATE test_support GTest::gtest_main)

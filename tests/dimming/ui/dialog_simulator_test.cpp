@@ -90,8 +90,10 @@ bool DialogSimulatorTest::start(sim_settings settings)
         return false;
     auto *portBox = child<QComboBox>(dialog.get(), "comboBoxSerialPort");
     portBox->setFocus();
-    QTest::keyClicks(portBox, QString::fromStdString(sim->port()));
-    return portBox->currentText() == QString::fromStdString(sim->port());
+    // The pseudo-terminal, or in the runs through ser2net its URL, typed as a user types it.
+    const QString port = QString::fromStdString(sim->routed_port());
+    QTest::keyClicks(portBox, port);
+    return portBox->currentText() == port;
 }
 
 void DialogSimulatorTest::cleanup()
