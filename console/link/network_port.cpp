@@ -164,37 +164,43 @@ void network_port::async_read_some(boost::asio::mutable_buffer buffer, read_hand
     socket_.async_read_some(boost::asio::buffer(received_),
                             [this, buffer, handler = std::move(handler)](const boost::system::error_code& error,
                                                                          std::size_t count) mutable {
-                                if (error) {
-                                    on_read_error(error, buffer, std::move(handler));
-                                    return;
-                                }
-                                answers_.clear();
-                                if (!line_->receive(received_.data(), count, device_bytes_, answers_)) {
-                                    broken_ = true;
-                                    handler(make_error_code(boost::system::errc::protocol_error), 0);
-                                    return;
-                                }
-                                if (!answers_.empty()) {
-                                    boost::system::error_code write_error;
-                                    boost::asio::write(socket_, boost::asio::buffer(answers_), write_error);
-                                    if (write_error) {
-                                        handler(write_error, 0);
-                                        return;
-                                    }
-                                }
-                                if (device_bytes_.empty()) {
-                                    // Only the server's own bytes came: read on, unless the read is to end: a cancel
-                                    // that came while this handler was queued found no read to cancel.
-                                    if (cancelled_) {
-                                        handler(boost::asio::error::operation_aborted, 0);
-                                        return;
-                                    }
-                                    async_read_some(buffer, std::move(handler));
-                                    return;
-                                }
-                                answered_ = true;
-                                handler({}, hand_over(buffer));
+                                on_received(error, count, buffer, std::move(handler));
                             });
+}
+
+void network_port::on_received(const boost::system::error_code& error, std::size_t count,
+                               boost::asio::mutable_buffer buffer, read_handler handler)
+{
+    if (error) {
+        on_read_error(error, buffer, std::move(handler));
+        return;
+    }
+    answers_.clear();
+    if (!line_->receive(received_.data(), count, device_bytes_, answers_)) {
+        broken_ = true;
+        handler(make_error_code(boost::system::errc::protocol_error), 0);
+        return;
+    }
+    if (!answers_.empty()) {
+        boost::system::error_code write_error;
+        boost::asio::write(socket_, boost::asio::buffer(answers_), write_error);
+        if (write_error) {
+            handler(write_error, 0);
+            return;
+        }
+    }
+    if (!device_bytes_.empty()) {
+        answered_ = true;
+        handler({}, hand_over(buffer));
+        return;
+    }
+    // Only the server's own bytes came: read on, unless the read is to end. A cancel that came
+    // while this handler was queued found no read to cancel.
+    if (cancelled_) {
+        handler(boost::asio::error::operation_aborted, 0);
+        return;
+    }
+    async_read_some(buffer, std::move(handler));
 }
 
 void network_port::on_read_error(const boost::system::error_code& error, boost::asio::mutable_buffer buffer,
@@ -234,34 +240,39 @@ void network_port::reconnect(boost::asio::mutable_buffer buffer, read_handler ha
     boost::asio::async_connect(socket_, endpoints_,
                                [this, buffer, handler = std::move(handler)](const boost::system::error_code& error,
                                                                             const tcp::endpoint&) mutable {
-                                   retry_timer_.cancel();
-                                   if (error) {
-                                       const bool cancelled = error == boost::asio::error::operation_aborted;
-                                       if (cancelled && connect_clock::now() < retry_deadline_) {
-                                           handler(error, 0);  // the channel ended the read
-                                           return;
-                                       }
-                                       reconnect_error_ =
-                                           cancelled ? boost::system::error_code(boost::asio::error::timed_out) : error;
-                                       handler(reconnect_error_, 0);
-                                       return;
-                                   }
-                                   boost::system::error_code ignored;
-                                   socket_.set_option(tcp::no_delay(true), ignored);
-                                   line_ = std::make_unique<network::remote_line>(scheme_);
-                                   boost::system::error_code write_error;
-                                   send(written_, write_error);
-                                   if (write_error) {
-                                       reconnect_error_ = write_error;
-                                       handler(write_error, 0);
-                                       return;
-                                   }
-                                   if (cancelled_) {
-                                       handler(boost::asio::error::operation_aborted, 0);
-                                       return;
-                                   }
-                                   async_read_some(buffer, std::move(handler));
+                                   on_reconnected(error, buffer, std::move(handler));
                                });
+}
+
+void network_port::on_reconnected(const boost::system::error_code& error, boost::asio::mutable_buffer buffer,
+                                  read_handler handler)
+{
+    retry_timer_.cancel();
+    if (error) {
+        const bool cancelled = error == boost::asio::error::operation_aborted;
+        if (cancelled && connect_clock::now() < retry_deadline_) {
+            handler(error, 0);  // the channel ended the read
+            return;
+        }
+        reconnect_error_ = cancelled ? boost::system::error_code(boost::asio::error::timed_out) : error;
+        handler(reconnect_error_, 0);
+        return;
+    }
+    boost::system::error_code ignored;
+    socket_.set_option(tcp::no_delay(true), ignored);
+    line_ = std::make_unique<network::remote_line>(scheme_);
+    boost::system::error_code write_error;
+    send(written_, write_error);
+    if (write_error) {
+        reconnect_error_ = write_error;
+        handler(write_error, 0);
+        return;
+    }
+    if (cancelled_) {
+        handler(boost::asio::error::operation_aborted, 0);
+        return;
+    }
+    async_read_some(buffer, std::move(handler));
 }
 
 std::exception_ptr network_port::read_failure(const boost::system::error_code& error)
@@ -304,6 +315,7 @@ void network_port::drain_until_closed()
 
 void network_port::close()
 {
+    retry_timer_.cancel();
     if (!socket_.is_open()) {
         return;
     }

@@ -64,11 +64,18 @@ public:
 private:
     // Copies device bytes that have come into `buffer`, as many as fit.
     std::size_t hand_over(boost::asio::mutable_buffer buffer);
+    // Takes the server's bytes through the connection's layer: hands the device's bytes over,
+    // answers the telnet negotiation, and reads on while only the server's own bytes came.
+    void on_received(const boost::system::error_code& error, std::size_t count, boost::asio::mutable_buffer buffer,
+                     read_handler handler);
     // The read ended with `error`: the connection is made again when the server refused it as
     // in use and the bound leaves time, else the read ends with the error.
     void on_read_error(const boost::system::error_code& error, boost::asio::mutable_buffer buffer,
                        read_handler handler);
     void reconnect(boost::asio::mutable_buffer buffer, read_handler handler);
+    // Writes again what was written on the refused connection, and reads on.
+    void on_reconnected(const boost::system::error_code& error, boost::asio::mutable_buffer buffer,
+                        read_handler handler);
     void send(const std::string& bytes, boost::system::error_code& error);
 
     void drain_until_closed();
