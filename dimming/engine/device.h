@@ -5,26 +5,18 @@
 // A name "socket://HOST:PORT" or "rfc2217://HOST:PORT" is a port exported by a serial port
 // server (ser2net): open() connects to it, waiting for at most the connect bound, and the
 // connection's own layer (telnet, the server's refusal) is taken off as its bytes come, so that
-// read() gives the device's bytes as the port itself would. ser2net refuses a connection while
-// it is still ending the one before: a refused connection never reached the device, so it is
-// made again, and what was written on it written again, until the connect bound has passed
-// since open().
+// read() gives the device's bytes as the port itself would (server_connection.h).
 #pragma once
 
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
-#include <QDeadlineTimer>
 #include <QStringList>
-#include <QTcpSocket>
-#include <QTimer>
 
 #include <memory>
 
-namespace vistrel::network {
-class remote_line;
-}
+class ServerConnection;
 
 class Device : public QObject
 {
@@ -52,7 +44,8 @@ public:
     // Whether the server closed the connection in place of the device's first byte: it
     // refused it (another user holds the port, or its device is gone).
     bool serverRefused() const;
-    // Closes the port at once: what the device has not taken is dropped, never waited for.
+    // Closes the port at once: what the device has not taken is dropped, never waited for. A
+    // server's port is closed as ServerConnection::close() tells.
     void close() noexcept;
     // True while bytes written still wait for the device to take them.
     bool outputWaiting();
@@ -68,32 +61,10 @@ public:
 
 private:
     bool lineFailed() const;
-    bool openServerPort();
-    void closeConnection();
-    // Takes what the server has sent through the connection's layer, and sends back what the
-    // layer owes it.
-    void takeFromServer();
-    void onServerClosed();
-    void reconnect();
-    void onConnected();
 
     QSerialPort port;
     QString name;
     QByteArray chunk;
-
-    QTcpSocket socket;
-    std::unique_ptr<vistrel::network::remote_line> line;  // while a server's port is open
-    QByteArray deviceBytes;  // the device's bytes that came through it, not read yet
-    bool serverClosed = false;
-    bool lineBroken = false;
+    std::unique_ptr<ServerConnection> connection;  // while a server's port is open
     int connectBound = 500;
-    // Making a refused connection again.
-    QString serverHost;
-    quint16 serverPort = 0;
-    int serverScheme = 0;  // vistrel::network::port_scheme
-    QDeadlineTimer retryDeadline;
-    QTimer retryTimer;
-    QByteArray written;  // the device's bytes written since open()
-    bool reconnecting = false;
-    bool reconnectFailed = false;
 };
