@@ -174,6 +174,5 @@ bool ServerConnection::outputWaiting() const
 
 bool ServerConnection::refused() const
 {
-    return serverClosed
-        && (reconnectFailed || line->closed().what != vistrel::network::connection_end::kind::dropped);
+    return serverClosed && (reconnectFailed || line->closed().what != vistrel::network::connection_end::kind::dropped);
 }

@@ -121,12 +121,10 @@ TEST(network_port, connecting_ends_with_the_time_out)
 
 TEST(network_port, a_server_that_never_answers_fails_within_the_time_out_and_the_close)
 {
-    tcp_test_server* self = nullptr;
-    tcp_test_server server([&self](tcp_connection& connection) {
+    const tcp_test_server server([](tcp_connection& connection) {
         // Takes the request and says nothing, not even at the close.
-        self->record(connection.read_until([](const std::string&) { return false; }, std::chrono::seconds(3)));
+        connection.read_until([](const std::string&) { return false; }, std::chrono::seconds(3));
     });
-    self = &server;
     for (const std::string& scheme : schemes) {
         SCOPED_TRACE(scheme);
         const timed_result run = timed_run({"-c", url(scheme, server.port()), "system", "information", "-t", "1"});
@@ -211,17 +209,14 @@ TEST(network_port, telnet_answers_only_what_the_server_asks_and_carries_every_by
         "\"version\":{\"major\":1,\"minor\":3,\"note\":\"B\"}},{\"item\":\"firmware\",\"version\":{\"major\":2,"
         "\"minor\":7}},{\"item\":\"JSON schema\",\"version\":{\"major\":1,\"minor\":1},\"url\":\"https://x/";
     const std::string reply_tail = "\"}]}\r\n";
-    tcp_test_server* self = nullptr;
-    tcp_test_server server([&](tcp_connection& connection) {
+    const tcp_test_server server([&](tcp_connection& connection) {
         connection.write(opening);
-        const std::string got = connection.read_until(
-            [](const std::string& bytes) { return bytes.find('\n') != std::string::npos; }, std::chrono::seconds(5));
-        self->record(got);
+        connection.read_until([](const std::string& bytes) { return bytes.find('\n') != std::string::npos; },
+                              std::chrono::seconds(5));
         connection.write(reply_head + "\xff\xff" + reply_tail);
         // Until the client ends the connection.
-        self->record(connection.read_until([](const std::string&) { return false; }, std::chrono::seconds(5)));
+        connection.read_until([](const std::string&) { return false; }, std::chrono::seconds(5));
     });
-    self = &server;
     const auto result = run_vistrel({"-c", url("rfc2217", server.port()), "system", "information"});
     EXPECT_EQ(result.standard_output,
               "system information:\nhardware version: 1.3.B\nfirmware version: 2.7\njson schema version: "

@@ -71,6 +71,7 @@ std::string tcp_connection::read_until(const std::function<bool(const std::strin
         }
         got.append(chunk, static_cast<std::size_t>(count));
     }
+    server_.record(got);
     return got;
 }
 
@@ -127,7 +128,7 @@ void tcp_test_server::run()
             const std::lock_guard<std::mutex> guard(lock_);
             ++connections_;
         }
-        tcp_connection connection(accepted);
+        tcp_connection connection(accepted, *this);
         serve_(connection);
         ::close(accepted);
     }

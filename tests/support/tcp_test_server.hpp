@@ -13,18 +13,21 @@
 
 namespace vistrel::test_support {
 
+class tcp_test_server;
+
 // One accepted connection, as the server's session sees it.
 class tcp_connection {
 public:
-    explicit tcp_connection(int socket) : socket_(socket) {}
+    tcp_connection(int socket, tcp_test_server& server) : socket_(socket), server_(server) {}
     // Reads until `done` holds for what has come, the other side closes, or `bound` passes;
-    // returns what came.
+    // returns what came, which the server's received() also shows.
     std::string read_until(const std::function<bool(const std::string&)>& done, std::chrono::milliseconds bound);
     void write(const std::string& bytes);
     int socket() const { return socket_; }
 
 private:
     int socket_;
+    tcp_test_server& server_;
 };
 
 class tcp_test_server {
@@ -40,13 +43,13 @@ public:
     ~tcp_test_server();
 
     std::uint16_t port() const { return port_; }
-    // Every byte the server received, over all connections, in order.
+    // Every byte the server's sessions read, over all connections, in order.
     std::string received() const;
-    // Adds bytes to received(); sessions call it with what they read.
-    void record(const std::string& bytes);
     int connections() const;
 
 private:
+    friend class tcp_connection;
+    void record(const std::string& bytes);
     void run();
 
     session serve_;
