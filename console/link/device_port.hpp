@@ -41,6 +41,9 @@ public:
     virtual void cancel() = 0;
     // Closes the port at once: what the other side has not taken is dropped, never waited for.
     virtual void close() = 0;
+    // After close(): the failure that the close found, when the port was never the device's
+    // (a server that refused the connection), else null.
+    virtual std::exception_ptr close_failure() { return nullptr; }
 };
 
 // Opens the port of that name on `io`: a socket:// or rfc2217:// URL through its server,

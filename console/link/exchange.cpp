@@ -15,6 +15,7 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace vistrel {
@@ -156,11 +157,7 @@ public:
             channel_.open(connect_bound_for(settings.timeout));
         }
     }
-    ~exchange_session()
-    {
-        replies_.deactivate();
-        channel_.close();
-    }
+    ~exchange_session() { close(); }
     exchange_session(const exchange_session&) = delete;
     exchange_session& operator=(const exchange_session&) = delete;
 
@@ -176,7 +173,43 @@ public:
 
     serial_reader& replies() { return replies_; }
 
+    // Runs `wait`, then closes the port. A connection that the server turned out to have
+    // refused (found while it ends) fails the exchange as that refusal, in place of whatever
+    // the wait made of it: the request never reached the device, so neither silence nor a
+    // time-out is the device's answer.
+    template <typename Wait>
+    auto finish_after(Wait wait)
+    {
+        try {
+            if constexpr (std::is_void_v<decltype(wait())>) {
+                wait();
+                close_and_check();
+            } else {
+                auto result = wait();
+                close_and_check();
+                return result;
+            }
+        } catch (...) {
+            close_and_check();
+            throw;
+        }
+    }
+
 private:
+    void close()
+    {
+        replies_.deactivate();
+        channel_.close();
+    }
+
+    void close_and_check()
+    {
+        close();
+        if (std::exception_ptr refused = channel_.take_close_failure()) {
+            std::rethrow_exception(refused);
+        }
+    }
+
     serial_channel& channel_;
     serial_reader replies_;
 };
@@ -192,7 +225,8 @@ auto run_exchange(serial_channel& channel, Build build, Wait wait)
         const command_context settings = command_settings();
         exchange_session session(channel, settings);
         session.send(request, settings.trace);
-        return wait(session.replies(), deadlines_for(settings.timeout));
+        const reply_deadlines deadlines = deadlines_for(settings.timeout);
+        return session.finish_after([&] { return wait(session.replies(), deadlines); });
     } catch (...) {
         report(request);
     }

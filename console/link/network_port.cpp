@@ -306,10 +306,19 @@ void network_port::cancel()
 void network_port::drain_until_closed()
 {
     socket_.async_read_some(boost::asio::buffer(received_),
-                            [this](const boost::system::error_code& error, std::size_t) {
-                                if (!error) {
-                                    drain_until_closed();
+                            [this](const boost::system::error_code& error, std::size_t count) {
+                                if (error) {
+                                    server_closed_ = error != boost::asio::error::operation_aborted;
+                                    return;
                                 }
+                                // The device's bytes are dropped; a refusal still shows.
+                                std::string device;
+                                std::string answers;
+                                if (!line_->receive(received_.data(), count, device, answers)) {
+                                    broken_ = true;
+                                    return;
+                                }
+                                drain_until_closed();
                             });
 }
 
@@ -317,6 +326,12 @@ void network_port::close()
 {
     retry_timer_.cancel();
     if (!socket_.is_open()) {
+        // Closed while a refused connection was being made again, or after that failed.
+        if (!closed_) {
+            close_failure_ = reconnect_error_ ? std::make_exception_ptr(port_error(reconnect_error_, "connect"))
+                                              : std::make_exception_ptr(port_error(port_claim_error::in_use, "open"));
+        }
+        closed_ = true;
         return;
     }
     if (!written_.empty() && !answered_) {
@@ -339,6 +354,17 @@ void network_port::close()
         io_.restart();
     } catch (...) {
     }
+    closed_ = true;
+    if (broken_) {
+        close_failure_ = std::make_exception_ptr(std::runtime_error(line_->problem()));
+    } else if (server_closed_ && line_->closed().what != network::connection_end::kind::dropped) {
+        close_failure_ = read_failure(boost::asio::error::eof);
+    }
+}
+
+std::exception_ptr network_port::close_failure()
+{
+    return close_failure_;
 }
 
 }  // namespace vistrel

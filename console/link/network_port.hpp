@@ -52,6 +52,9 @@ public:
     // the next connection a while longer. What the device sends meanwhile is dropped, as a
     // serial port drops it at its close.
     void close() override;
+    // The server refused the connection after all: its refusal ended the connection while it
+    // closed, or the connection was being made again.
+    std::exception_ptr close_failure() override;
 
     static constexpr std::chrono::milliseconds longest_close{1000};
     // How long the device is given to read a request before the connection ends, when it has
@@ -96,6 +99,9 @@ private:
     std::string answers_;  // owed to the server's telnet negotiation
     bool broken_ = false;  // the server broke the telnet protocol
     bool cancelled_ = false;  // the read is to end; set and read on the io_context's thread
+    bool server_closed_ = false;  // the server closed its side while the connection ended
+    bool closed_ = false;
+    std::exception_ptr close_failure_;
 };
 
 }  // namespace vistrel

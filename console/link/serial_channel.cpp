@@ -225,6 +225,9 @@ void serial_channel::close()
         io_.restart();
     } catch (...) {
     }
+    if (port_) {
+        close_failure_ = port_->close_failure();
+    }
     port_.reset();
     reader_ = nullptr;
 }

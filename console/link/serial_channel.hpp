@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vistrel {
@@ -126,6 +127,11 @@ public:
     // must outlive this call.
     void close();
 
+    // The failure that the last close() found: the server of a network port had refused the
+    // connection after all (device_port::close_failure()); null when there is none. Taking it
+    // clears it.
+    std::exception_ptr take_close_failure() { return std::exchange(close_failure_, nullptr); }
+
     bool reading() const { return thread_.joinable(); }
     // The bytes in the receive buffer.
     std::size_t buffered() const { return buffer_.size(); }
@@ -139,6 +145,7 @@ private:
     // thread only.
     boost::asio::io_context io_;
     std::unique_ptr<device_port> port_;  // open from open() to close()
+    std::exception_ptr close_failure_;
     receive_buffer buffer_;
     reader<unsigned char>* reader_ = nullptr;
     std::atomic<bool> running_{false};

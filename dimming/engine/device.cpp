@@ -81,6 +81,15 @@ void Device::close() noexcept
     }
 }
 
+bool Device::finish()
+{
+    if (connection)
+        connection->close();
+    const bool reached = !serverRefused();
+    close();
+    return reached;
+}
+
 bool Device::outputWaiting()
 {
     if (connection)

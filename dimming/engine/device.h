@@ -47,6 +47,9 @@ public:
     // Closes the port at once: what the device has not taken is dropped, never waited for. A
     // server's port is closed as ServerConnection::close() tells.
     void close() noexcept;
+    // Closes the port; false when it was a server's port whose server turned out, as the
+    // connection ended, to have refused it: the request never reached the device.
+    bool finish();
     // True while bytes written still wait for the device to take them.
     bool outputWaiting();
     // Writes every byte and hands them to the system at once; false as soon as a write call fails.

@@ -51,18 +51,31 @@ bool ServerConnection::open()
 
 void ServerConnection::close()
 {
+    if (closing)
+        return;
+    closing = true;
     retryTimer.stop();
+    // Closed while a refused connection was being made again: the server's port was never had.
+    if (reconnecting)
+        reconnectFailed = true;
     QDeadlineTimer deadline(connectBound);
     if (socket.state() == QAbstractSocket::ConnectedState && !serverClosed) {
         socket.flush();
         while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(int(deadline.remainingTime())))
             ;
         if (endSending(socket)) {
+            // What comes goes through the connection's layer, so that a refusal still shows;
+            // the device's bytes are dropped.
             while (socket.state() == QAbstractSocket::ConnectedState
                 && socket.waitForReadyRead(int(deadline.remainingTime())))
-                socket.readAll();
+                takeFromServer();
+            takeFromServer();
+            if (socket.state() != QAbstractSocket::ConnectedState
+                && line->closed().what != vistrel::network::connection_end::kind::dropped)
+                refusedAtClose = true;
         }
     }
+    deviceBytes.clear();
     const QSignalBlocker quiet(socket);
     socket.abort();
     serverClosed = true;
@@ -91,7 +104,7 @@ void ServerConnection::takeFromServer()
 
 void ServerConnection::onServerClosed()
 {
-    if (serverClosed || retryTimer.isActive())
+    if (serverClosed || closing || retryTimer.isActive())
         return;
     takeFromServer();
     if (reconnecting) {
@@ -174,5 +187,7 @@ bool ServerConnection::outputWaiting() const
 
 bool ServerConnection::refused() const
 {
-    return serverClosed && (reconnectFailed || line->closed().what != vistrel::network::connection_end::kind::dropped);
+    return refusedAtClose
+        || (serverClosed
+            && (reconnectFailed || line->closed().what != vistrel::network::connection_end::kind::dropped));
 }

@@ -51,7 +51,8 @@ public:
     // a connection being made again.
     bool outputWaiting() const;
     // Whether the server closed the connection in place of the device's first byte (another
-    // user holds the port, or its device is gone), or it could not be made again.
+    // user holds the port, or its device is gone), also when that showed only at close(), or the
+    // connection could not be made again.
     bool refused() const;
 
 private:
@@ -74,4 +75,6 @@ private:
     bool lineBroken = false;
     bool reconnecting = false;
     bool reconnectFailed = false;
+    bool closing = false;
+    bool refusedAtClose = false;
 };

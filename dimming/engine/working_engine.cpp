@@ -207,8 +207,14 @@ void WorkingEngine::readReplies(RequestMode mode)
         return;
     // A set is accepted in silence; one that was refused ends like a get without answer, and so
     // does one that the device never took (it still waits in the system).
-    if (mode == RequestMode::Set && !refused && !device.outputWaiting())
-        emit informTimeout();
-    else
-        emit informError(ReceiveFailed);
+    if (mode == RequestMode::Set && !refused && !device.outputWaiting()) {
+        // Over a serial port server, the connection ends first: a refusal that shows only then
+        // means that the request never reached the device.
+        if (device.finish())
+            emit informTimeout();
+        else
+            emit informError(CannotConnect);
+        return;
+    }
+    emit informError(device.serverRefused() ? CannotConnect : ReceiveFailed);
 }

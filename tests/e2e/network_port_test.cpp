@@ -164,6 +164,26 @@ TEST(network_port, a_second_user_is_refused_as_on_a_port_in_use)
     EXPECT_EQ(sim.requests(), std::vector<std::string>{});
 }
 
+TEST(network_port, a_refusal_that_shows_only_as_the_connection_ends_fails_the_command)
+{
+    // A server that takes the request in silence and refuses only at the end, as ser2net does
+    // when its refusal comes late: the request never reached a device, so neither silence nor
+    // a time-out is an answer.
+    const tcp_test_server server([](tcp_connection& connection) {
+        connection.read_until([](const std::string&) { return false; }, std::chrono::seconds(5));
+        connection.write("Port already in use\r\n");
+    });
+    for (const std::string& scheme : schemes) {
+        for (const std::vector<std::string>& command : {std::vector<std::string>{"profile", "reset", "-t", "0", "1"},
+                                                        std::vector<std::string>{"system", "information", "-t", "1"}}) {
+            SCOPED_TRACE(scheme + " " + command[1]);
+            std::vector<std::string> arguments{"-c", url(scheme, server.port())};
+            arguments.insert(arguments.end(), command.begin(), command.end());
+            expect_failure(run_vistrel(arguments), in_use);
+        }
+    }
+}
+
 TEST(network_port, a_connection_the_server_drops_amid_the_exchange_fails_the_command)
 {
     for (const port_route route : {port_route::socket, port_route::rfc2217}) {

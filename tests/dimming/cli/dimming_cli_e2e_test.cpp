@@ -541,6 +541,18 @@ TEST(DimmingNetwork, failuresAreTheDialogsLines)
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
     }
 
+    // A server that takes the request in silence and refuses it only as the connection ends.
+    tcp_test_server late([](tcp_connection &connection) {
+        connection.read_until([](const std::string &) { return false; }, 3s);
+        connection.write("Port already in use\r\n");
+    });
+    for (const std::string scheme : {"socket", "rfc2217"}) {
+        SCOPED_TRACE(scheme + " refused late");
+        expectFailure(
+            runDimming({"-c", scheme + "://127.0.0.1:" + std::to_string(late.port()), "set", "DI_KL_58xs=50"}, local),
+            cannotConnect);
+    }
+
     for (const port_route route : {port_route::socket, port_route::rfc2217}) {
         SCOPED_TRACE(vistrel::test_support::scheme_of(route) + " in use");
         const ser2net_export server(sim->port(), route);
