@@ -45,8 +45,9 @@ function(vistrel_windows_routed_e2e name filter)
                ENVIRONMENT_MODIFICATION VISTREL_E2E_PORT_ROUTE=set:socket FIXTURES_REQUIRED vistrel_wine)
 endfunction()
 
-# What only Windows has: vistrel.exe named by its file, and the Wine server of the runs.
-add_executable(windows_e2e_tests windows_program_name_test.cpp wine_server_test.cpp)
+# What only Windows has: vistrel.exe named by its file, its network ports without telnet, and
+# the Wine server of the runs.
+add_executable(windows_e2e_tests windows_program_name_test.cpp windows_network_port_test.cpp wine_server_test.cpp)
 target_link_libraries(windows_e2e_tests PRIVATE test_support GTest::gtest_main)
 vistrel_headers(windows_e2e_tests tests/e2e PRIVATE)
 vistrel_built_program(windows_e2e_tests vistrel)
