@@ -292,6 +292,11 @@ std::exception_ptr network_port::read_failure(const boost::system::error_code& e
     case network::connection_end::kind::dropped:
         break;
     }
+    // Whether the server closed the connection or reset it (with bytes of this side unread, or
+    // under load) tells nothing more: the device's bytes end either way, and the line is one.
+    if (error == boost::asio::error::connection_reset) {
+        return std::make_exception_ptr(port_error(boost::asio::error::eof, "read_some"));
+    }
     return std::make_exception_ptr(port_error(error, "read_some"));
 }
 

@@ -42,6 +42,7 @@ public:
     void async_read_some(boost::asio::mutable_buffer buffer, read_handler handler) override;
     // A connection that the server closed in place of the device's first byte was refused: as
     // a port in use (port_claim_error::in_use, location "open") or with the server's own text.
+    // One that it closed or reset later ends with "End of file" (location "read_some").
     std::exception_ptr read_failure(const boost::system::error_code& error) override;
     // Ends the read in progress, and a connection being made again.
     void cancel() override;

@@ -208,6 +208,20 @@ TEST(network_port, a_connection_the_server_drops_amid_the_exchange_fails_the_com
     }
 }
 
+TEST(network_port, a_connection_reset_amid_the_exchange_ends_as_one_closed)
+{
+    const tcp_test_server server([](tcp_connection& connection) {
+        connection.read_until([](const std::string& bytes) { return bytes.find('\n') != std::string::npos; },
+                              std::chrono::seconds(5));
+        connection.reset_at_close();
+    });
+    for (const std::string& scheme : schemes) {
+        SCOPED_TRACE(scheme);
+        expect_failure(run_vistrel({"-c", url(scheme, server.port()), "profile", "list", "-t", "5"}),
+                       "boost::system::system_error - asio.misc:2/read_some: End of file [asio.misc:2]\n");
+    }
+}
+
 TEST(network_port, a_refusal_of_the_server_is_shown_as_it_said_it)
 {
     for (const port_route route : {port_route::socket, port_route::rfc2217}) {

@@ -87,6 +87,12 @@ void tcp_connection::write(const std::string& bytes)
     }
 }
 
+void tcp_connection::reset_at_close()
+{
+    const linger abrupt{1, 0};
+    ::setsockopt(socket_, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+}
+
 tcp_test_server::tcp_test_server(session serve, const std::string& address) : serve_(std::move(serve))
 {
     listener_ = bound_socket(address, port_);

@@ -23,6 +23,8 @@ public:
     // returns what came, which the server's received() also shows.
     std::string read_until(const std::function<bool(const std::string&)>& done, std::chrono::milliseconds bound);
     void write(const std::string& bytes);
+    // Makes the close at the end of the session a reset (RST) rather than an orderly end.
+    void reset_at_close();
     int socket() const { return socket_; }
 
 private:
