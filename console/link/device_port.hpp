@@ -29,8 +29,12 @@ public:
     // Writes all bytes; Boost's system_error (location "write") on failure.
     virtual void write(const std::vector<unsigned char>& bytes) = 0;
     // True while bytes written still wait for the other side to take them, as far as the
-    // system tells.
+    // system tells. Asked on the thread that writes, also while the receive thread reads, unless
+    // output_checked_at_close() says that close() asks it itself.
     virtual bool output_waiting() = 0;
+    // Whether close() finds output that was never taken by itself, as a close_failure(): a port
+    // whose connection the receive thread may remake while it reads cannot be asked meanwhile.
+    virtual bool output_checked_at_close() const { return false; }
     // Reads some of the device's bytes into `buffer`: `handler` runs on the io_context with the
     // count (at least one), or with the error that ended the read (operation_aborted after
     // cancel()).

@@ -206,6 +206,9 @@ void network_port::on_received(const boost::system::error_code& error, std::size
 void network_port::on_read_error(const boost::system::error_code& error, boost::asio::mutable_buffer buffer,
                                  read_handler handler)
 {
+    if (error != boost::asio::error::operation_aborted) {
+        server_closed_ = true;
+    }
     const bool retry = !cancelled_ && error != boost::asio::error::operation_aborted
         && line_->closed().what == network::connection_end::kind::in_use
         && connect_clock::now() + retry_pause < retry_deadline_;
@@ -260,6 +263,7 @@ void network_port::on_reconnected(const boost::system::error_code& error, boost:
     }
     boost::system::error_code ignored;
     socket_.set_option(tcp::no_delay(true), ignored);
+    server_closed_ = false;
     line_ = std::make_unique<network::remote_line>(scheme_);
     boost::system::error_code write_error;
     send(written_, write_error);
@@ -342,6 +346,9 @@ void network_port::close()
     if (!written_.empty() && !answered_) {
         std::this_thread::sleep_until(last_write_ + settle_time);
     }
+    // Silence counts only from a server that has taken the request; one that has ended the
+    // connection takes nothing more, and its end tells why.
+    const bool not_taken = !server_closed_ && output_waiting();
     boost::system::error_code ignored;
     socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
     if (!ignored) {
@@ -362,8 +369,10 @@ void network_port::close()
     closed_ = true;
     if (broken_) {
         close_failure_ = std::make_exception_ptr(std::runtime_error(line_->problem()));
-    } else if (server_closed_ && line_->closed().what != network::connection_end::kind::dropped) {
+    } else if (line_->closed().what != network::connection_end::kind::dropped) {
         close_failure_ = read_failure(boost::asio::error::eof);
+    } else if (not_taken) {
+        close_failure_ = std::make_exception_ptr(std::runtime_error("the device did not take the request"));
     }
 }
 

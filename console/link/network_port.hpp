@@ -37,8 +37,10 @@ public:
 
     bool is_open() const override { return socket_.is_open(); }
     void write(const std::vector<unsigned char>& bytes) override;
-    // True when bytes written have not been acknowledged by the server within a second.
+    // True when bytes written have not been acknowledged by the server within a second. Asked
+    // by close(), when the receive thread has stopped: it may remake the connection meanwhile.
     bool output_waiting() override;
+    bool output_checked_at_close() const override { return true; }
     void async_read_some(boost::asio::mutable_buffer buffer, read_handler handler) override;
     // A connection that the server closed in place of the device's first byte was refused: as
     // a port in use (port_claim_error::in_use, location "open") or with the server's own text.
@@ -100,7 +102,7 @@ private:
     std::string answers_;  // owed to the server's telnet negotiation
     bool broken_ = false;  // the server broke the telnet protocol
     bool cancelled_ = false;  // the read is to end; set and read on the io_context's thread
-    bool server_closed_ = false;  // the server closed its side while the connection ended
+    bool server_closed_ = false;  // the server has ended the connection (read on the io_context's thread)
     bool closed_ = false;
     std::exception_ptr close_failure_;
 };

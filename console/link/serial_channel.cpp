@@ -176,7 +176,7 @@ void serial_channel::write(const std::vector<unsigned char>& bytes)
 
 bool serial_channel::output_waiting()
 {
-    return is_open() && port_->output_waiting();
+    return port_ && !port_->output_checked_at_close() && port_->is_open() && port_->output_waiting();
 }
 
 void serial_channel::start_reading(reader<unsigned char>& target)

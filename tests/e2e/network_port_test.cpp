@@ -156,8 +156,9 @@ TEST(network_port, a_second_user_is_refused_as_on_a_port_in_use)
             arguments.insert(arguments.end(), command.begin(), command.end());
             const timed_result run = timed_run(arguments);
             expect_failure(run.result, in_use);
-            // ser2net refuses at once; the connection is tried again until the time-out.
-            EXPECT_LT(run.took, std::chrono::milliseconds(1900));
+            // ser2net refuses at once; the connection is tried again until the time-out (1 s),
+            // and the last one ends within the close's second.
+            EXPECT_LT(run.took, std::chrono::milliseconds(2900));
         }
         ::close(first);
     }
