@@ -34,9 +34,9 @@ public:
 
     const std::string& problem() const { return problem_; }
 
-    class engine;
-
 private:
+    class engine;  // libtelnet's state, in the source that builds on it
+
     std::unique_ptr<engine> engine_;
     std::string problem_;
 };

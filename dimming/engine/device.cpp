@@ -34,7 +34,7 @@ bool Device::isServerPort() const
 
 bool Device::isOpen() const
 {
-    return connection ? true : port.isOpen();
+    return connection || port.isOpen();
 }
 
 bool Device::serverRefused() const

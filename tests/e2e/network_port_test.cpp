@@ -14,11 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace vistrel::e2e {
 namespace {
 
@@ -137,17 +132,14 @@ TEST(network_port, a_server_that_never_answers_fails_within_the_time_out_and_the
 
 TEST(network_port, a_second_user_is_refused_as_on_a_port_in_use)
 {
-    const sim_process sim;
     for (const port_route route : {port_route::socket, port_route::rfc2217}) {
         SCOPED_TRACE(test_support::scheme_of(route));
+        // A simulator of its own per route: its first "port opened" is the first user's.
+        const sim_process sim;
         const ser2net_export server(sim.port(), route);
         // The first user: ser2net keeps the port for it while it is connected.
-        const int first = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(server.port());
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(first, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        const test_support::tcp_client first(server.port());
+        ASSERT_TRUE(first.connected());
         ASSERT_TRUE(sim.wait_for_note("port opened", std::chrono::seconds(5)));
 
         for (const std::vector<std::string>& command : {std::vector<std::string>{"system", "information", "-t", "1"},
@@ -160,9 +152,8 @@ TEST(network_port, a_second_user_is_refused_as_on_a_port_in_use)
             // and the last one ends within the close's second.
             EXPECT_LT(run.took, std::chrono::milliseconds(2900));
         }
-        ::close(first);
+        EXPECT_EQ(sim.requests(), std::vector<std::string>{});
     }
-    EXPECT_EQ(sim.requests(), std::vector<std::string>{});
 }
 
 TEST(network_port, a_refusal_that_shows_only_as_the_connection_ends_fails_the_command)

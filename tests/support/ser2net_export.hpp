@@ -37,7 +37,6 @@ public:
     // "socket://127.0.0.1:PORT", "rfc2217://[::1]:PORT", ...
     const std::string& url() const { return url_; }
     std::uint16_t port() const { return port_; }
-    pid_t pid() const { return pid_; }
     // What ser2net wrote to its standard output and error so far.
     std::string output() const;
 

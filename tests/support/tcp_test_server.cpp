@@ -47,6 +47,15 @@ int bound_socket(const std::string& address, std::uint16_t& port)
     return fd;
 }
 
+sockaddr_in loopback(std::uint16_t port)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return to;
+}
+
 }  // namespace
 
 std::string tcp_connection::read_until(const std::function<bool(const std::string&)>& done,
@@ -60,8 +69,8 @@ std::string tcp_connection::read_until(const std::function<bool(const std::strin
         if (left <= 0) {
             break;
         }
-        pollfd wanted{socket_, POLLIN, 0};
-        if (::poll(&wanted, 1, static_cast<int>(left)) <= 0) {
+        pollfd wanted[2] = {{socket_, POLLIN, 0}, {server_.wake_[0], POLLIN, 0}};
+        if (::poll(wanted, 2, static_cast<int>(left)) <= 0 || wanted[1].revents != 0) {
             break;
         }
         char chunk[4096];
@@ -130,10 +139,6 @@ void tcp_test_server::run()
         if (accepted < 0) {
             continue;
         }
-        {
-            const std::lock_guard<std::mutex> guard(lock_);
-            ++connections_;
-        }
         tcp_connection connection(accepted, *this);
         serve_(connection);
         ::close(accepted);
@@ -152,12 +157,6 @@ void tcp_test_server::record(const std::string& bytes)
     received_ += bytes;
 }
 
-int tcp_test_server::connections() const
-{
-    const std::lock_guard<std::mutex> guard(lock_);
-    return connections_;
-}
-
 full_listener::full_listener()
 {
     listener_ = bound_socket("127.0.0.1", port_);
@@ -166,10 +165,7 @@ full_listener::full_listener()
         ::close(listener_);
         throw std::runtime_error(std::string("listen: ") + std::strerror(errno));
     }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port_);
-    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    sockaddr_in to = loopback(port_);
     for (int i = 0; i < 2; ++i) {
         const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         ::connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to);
@@ -183,6 +179,20 @@ full_listener::~full_listener()
         ::close(client);
     }
     ::close(listener_);
+}
+
+tcp_client::tcp_client(std::uint16_t port)
+{
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to = loopback(port);
+    connected_ = socket_ >= 0 && ::connect(socket_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+}
+
+tcp_client::~tcp_client()
+{
+    if (socket_ >= 0) {
+        ::close(socket_);
+    }
 }
 
 std::uint16_t closed_port()

@@ -19,13 +19,12 @@ class tcp_test_server;
 class tcp_connection {
 public:
     tcp_connection(int socket, tcp_test_server& server) : socket_(socket), server_(server) {}
-    // Reads until `done` holds for what has come, the other side closes, or `bound` passes;
-    // returns what came, which the server's received() also shows.
+    // Reads until `done` holds for what has come, the other side closes, `bound` passes or the
+    // server stops; returns what came, which the server's received() also shows.
     std::string read_until(const std::function<bool(const std::string&)>& done, std::chrono::milliseconds bound);
     void write(const std::string& bytes);
     // Makes the close at the end of the session a reset (RST) rather than an orderly end.
     void reset_at_close();
-    int socket() const { return socket_; }
 
 private:
     int socket_;
@@ -47,7 +46,6 @@ public:
     std::uint16_t port() const { return port_; }
     // Every byte the server's sessions read, over all connections, in order.
     std::string received() const;
-    int connections() const;
 
 private:
     friend class tcp_connection;
@@ -60,7 +58,6 @@ private:
     std::uint16_t port_ = 0;
     mutable std::mutex lock_;
     std::string received_;
-    int connections_ = 0;
     std::thread thread_;
 };
 
@@ -79,6 +76,22 @@ private:
     int listener_ = -1;
     std::vector<int> queued_;
     std::uint16_t port_ = 0;
+};
+
+// A connection to a port on the loopback address, held until it is destroyed: the user that
+// keeps a server's port busy.
+class tcp_client {
+public:
+    explicit tcp_client(std::uint16_t port);
+    tcp_client(const tcp_client&) = delete;
+    tcp_client& operator=(const tcp_client&) = delete;
+    ~tcp_client();
+
+    bool connected() const { return connected_; }
+
+private:
+    int socket_ = -1;
+    bool connected_ = false;
 };
 
 // A port on the loopback address on which nothing listens.

@@ -9,11 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -555,16 +550,14 @@ TEST(DimmingNetwork, failuresAreTheDialogsLines)
 
     for (const port_route route : {port_route::socket, port_route::rfc2217}) {
         SCOPED_TRACE(vistrel::test_support::scheme_of(route) + " in use");
-        const ser2net_export server(sim->port(), route);
-        const int first = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in to {};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(server.port());
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(first, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
-        ASSERT_TRUE(sim->wait_for_note("port opened", 5s));
+        // A simulator of its own per route: its first "port opened" is the first user's.
+        const auto held = startSim();
+        const ser2net_export server(held->port(), route);
+        const vistrel::test_support::tcp_client first(server.port());
+        ASSERT_TRUE(first.connected());
+        ASSERT_TRUE(held->wait_for_note("port opened", 5s));
         expectFailure(runDimming({"-c", server.url(), "set", "DI_KL_58xs=50"}, local), cannotConnect);
-        ::close(first);
+        EXPECT_EQ(held->requests(), std::vector<std::string> {});
     }
     EXPECT_EQ(sim->requests(), std::vector<std::string> {});
 }
