@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/events/command_context.hpp"
 #include "console/events/json_event_base.hpp"
 #include "console/events/json_event_json_error.hpp"
 #include "console/events/json_event_profiles.hpp"
@@ -91,14 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     convert<vistrel::json_event_sysinfo>(envelope, [](const vistrel::json_event_sysinfo&) {});
     convert<vistrel::json_event_json_error>(envelope, [](const vistrel::json_event_json_error&) {});
 
-    vistrel::command_context context;
-    context.show_data_string = 1;
-    vistrel::current_command_context = &context;
     convert<vistrel::json_event_profiles>(envelope, [](const vistrel::json_event_profiles& event) {
         for (const vistrel::profile& record : event.profiles) {
-            (void)vistrel::format_profile_row(record.edid, false);
+            (void)vistrel::format_profile_row(record.edid, false, true);
         }
     });
-    vistrel::current_command_context = nullptr;
     return 0;
 }

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/events/command_context.hpp"
 #include "console/events/profile.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -13,12 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::copy_n(data, std::min(size, edid.size()), edid.begin());
 
     (void)vistrel::find_device_block(vistrel::edid_extension_block(edid));
-    (void)vistrel::format_profile_row(edid, false);
-
-    vistrel::command_context context;
-    context.show_data_string = 1;
-    vistrel::current_command_context = &context;
-    (void)vistrel::format_profile_row(edid, true);
-    vistrel::current_command_context = nullptr;
+    (void)vistrel::format_profile_row(edid, false, false);
+    (void)vistrel::format_profile_row(edid, true, true);
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "console/cli/command_plan.hpp"
 
-#include "console/events/command_context.hpp"
+#include "console/cli/command_context.hpp"
 
 #include <utility>
 #include <vector>

@@ -16,4 +16,8 @@ void run_planned_steps();
 // Forgets the queued steps without running them.
 void discard_planned_steps();
 
+// Thrown by a step once it has printed its failure: the program ends with exit status 1 and
+// prints nothing more about it.
+struct failure_reported {};
+
 }  // namespace vistrel

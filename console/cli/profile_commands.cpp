@@ -3,9 +3,8 @@
 #include "console/cli/command_plan.hpp"
 #include "console/cli/edid_file.hpp"
 #include "console/cli/system_commands.hpp"
-#include "console/events/command_context.hpp"
-#include "console/link/exchange.hpp"
-#include "console/link/failure_report.hpp"
+#include "console/cli/command_context.hpp"
+#include "console/cli/console_device.hpp"
 #include "contract/device_contract.hpp"
 
 #include <algorithm>
@@ -109,25 +108,19 @@ std::string title_line()
     return line + "|";
 }
 
-// Reads the uploaded slots back and names every slot that does not hold its file's bytes.
-// The read-back waits as a download does, for at least the default time-out, since an upload
-// may have been given none.
-void verify_upload(const std::vector<uploaded_slot>& slots)
+// Reads the uploaded slots back and names every slot that does not hold its file's bytes,
+// with the last file given for it.
+void verify_upload(const std::vector<profile>& records, const std::vector<std::string>& file_names)
 {
-    if (slots.empty()) {
-        return;
-    }
-    std::vector<profile_id_t> numbers;
-    for (const uploaded_slot& slot : slots) {
-        numbers.push_back(slot.number);
-    }
-    if (current_command_context != nullptr) {
-        current_command_context->timeout =
-            std::max<std::int64_t>(current_command_context->timeout, contract::console_default_timeout.count());
-    }
-    const std::vector<read_back_failure> failures = check_read_back(slots, download_profiles(numbers));
+    const std::vector<read_back_failure> failures = device_for_command().read_back(records);
     for (const read_back_failure& failure : failures) {
-        std::cerr << read_back_failure_text(failure) << std::endl;
+        std::string file_name;
+        for (std::size_t i = 0; i < records.size() && i < file_names.size(); ++i) {
+            if (records[i].id == failure.number) {
+                file_name = file_names[i];
+            }
+        }
+        std::cerr << read_back_failure_text(failure, file_name) << std::endl;
     }
     if (!failures.empty()) {
         throw failure_reported{};  // the slots are named above
@@ -139,7 +132,7 @@ void verify_upload(const std::vector<uploaded_slot>& slots)
 // cannot be written does not keep the others from being saved.
 void download_into_files(const std::vector<profile_id_t>& numbers, const std::vector<download_target>& targets)
 {
-    const downloaded_profiles reply = download_profile_items(numbers);
+    const downloaded_profiles reply = device_for_command().download(numbers);
     const std::vector<profile>& records = reply.profiles;
     const download_pairing pairing = pair_downloads(targets, records);
 
@@ -178,12 +171,9 @@ void download_into_files(const std::vector<profile_id_t>& numbers, const std::ve
 
 void print_profile_list()
 {
-    const std::vector<profile> records = download_profiles(all_slots());
+    const std::vector<profile> records = device_for_command().download(all_slots()).profiles;
     if (records.empty()) {
         return;
-    }
-    if (current_command_context != nullptr) {
-        current_command_context->show_data_string = 1;
     }
 
     std::cout << frame_line << std::endl;
@@ -195,7 +185,7 @@ void print_profile_list()
     std::cout << separator_line << std::endl;
     for (const profile& record : records) {
         std::cout << "|      " << static_cast<unsigned>(record.id) << "       | "
-                  << format_profile_row(record.edid, false) << " |" << std::endl;
+                  << format_profile_row(record.edid, false, true) << " |" << std::endl;
     }
     std::cout << frame_line << std::endl;
 }
@@ -218,9 +208,9 @@ void run_upload(arg_cursor& cursor, arg_vector args)
         throw unrecognised_word{};
     }
     plan_step([records, file_names] {
-        upload_profiles(records);
+        device_for_command().upload(records);
         if (command_settings().verify) {
-            verify_upload(slots_of_upload(records, file_names));
+            verify_upload(records, file_names);
         }
     });
 }
@@ -255,7 +245,7 @@ void run_reset(arg_cursor& cursor, arg_vector args)
     if (numbers.empty()) {
         throw unrecognised_word{};
     }
-    plan_step([numbers] { reset_profiles(numbers); });
+    plan_step([numbers] { device_for_command().reset(numbers); });
 }
 
 void run_list(arg_cursor& /*cursor*/, arg_vector /*args*/)
@@ -326,54 +316,13 @@ download_pairing pair_downloads(const std::vector<download_target>& targets, con
     return pairing;
 }
 
-std::vector<uploaded_slot> slots_of_upload(const std::vector<profile>& records,
-                                           const std::vector<std::string>& file_names)
-{
-    std::vector<uploaded_slot> slots;
-    for (std::size_t i = 0; i < records.size() && i < file_names.size(); ++i) {
-        const auto same_number = [&](const uploaded_slot& slot) { return slot.number == records[i].id; };
-        const auto known = std::find_if(slots.begin(), slots.end(), same_number);
-        if (known == slots.end()) {
-            slots.push_back({records[i].id, file_names[i], records[i]});
-        } else {
-            known->file_name = file_names[i];
-            known->sent = records[i];
-        }
-    }
-    return slots;
-}
-
-std::vector<read_back_failure> check_read_back(const std::vector<uploaded_slot>& slots,
-                                               const std::vector<profile>& returned)
-{
-    std::vector<read_back_failure> failures;
-    for (const uploaded_slot& slot : slots) {
-        bool found = false;
-        bool differs = false;
-        for (const profile& record : returned) {
-            if (record.id != slot.number) {
-                continue;
-            }
-            found = true;
-            differs = differs || record.edid_size != slot.sent.edid_size
-                || !std::equal(record.edid.begin(), record.edid.begin() + record.edid_size, slot.sent.edid.begin());
-        }
-        if (!found || differs) {
-            failures.push_back({found ? read_back_failure::kind::differs : read_back_failure::kind::not_returned,
-                                slot.number, slot.file_name});
-        }
-    }
-    return failures;
-}
-
-std::string read_back_failure_text(const read_back_failure& failure)
+std::string read_back_failure_text(const read_back_failure& failure, const std::string& file_name)
 {
     const std::string number = std::to_string(static_cast<unsigned>(failure.number));
     if (failure.what == read_back_failure::kind::differs) {
-        return "Profile " + number + " read back from the device differs from file \"" + failure.file_name + "\".";
+        return "Profile " + number + " read back from the device differs from file \"" + file_name + "\".";
     }
-    return "Profile " + number + " was not read back from the device after the upload of file \"" + failure.file_name
-        + "\".";
+    return "Profile " + number + " was not read back from the device after the upload of file \"" + file_name + "\".";
 }
 
 }  // namespace vistrel

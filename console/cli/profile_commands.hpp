@@ -5,6 +5,7 @@
 
 #include "console/cli/registry.hpp"
 #include "console/events/profile.hpp"
+#include "console/link/read_back.hpp"
 #include "console/link/request.hpp"
 
 #include <cstddef>
@@ -76,33 +77,7 @@ struct download_pairing {
 // served by the first two records of that number.
 download_pairing pair_downloads(const std::vector<download_target>& targets, const std::vector<profile>& records);
 
-// One slot of a verified upload: its number and the file whose bytes the slot must hold now
-// (the last one given for it).
-struct uploaded_slot {
-    profile_id_t number = 0;
-    std::string file_name;
-    profile sent;
-};
-
-// A slot whose read-back did not hold what was uploaded.
-struct read_back_failure {
-    enum class kind { not_returned, differs };
-    kind what = kind::not_returned;
-    profile_id_t number = 0;
-    std::string file_name;
-};
-
-// The slots of an upload, each once, in the order of their first mention, each with the last
-// file given for it.
-std::vector<uploaded_slot> slots_of_upload(const std::vector<profile>& records,
-                                           const std::vector<std::string>& file_names);
-// Compares what the device returned with what was uploaded, slot by slot in the order of
-// `slots`: a slot that no returned record has is not returned; one whose returned record (any
-// of them, if the device sent it twice) does not hold exactly the uploaded bytes differs.
-// Records of slots that were not uploaded are ignored.
-std::vector<read_back_failure> check_read_back(const std::vector<uploaded_slot>& slots,
-                                               const std::vector<profile>& returned);
-// The line that names a failed slot and its file.
-std::string read_back_failure_text(const read_back_failure& failure);
+// The line that names a slot whose read-back failed, and the file uploaded into it.
+std::string read_back_failure_text(const read_back_failure& failure, const std::string& file_name);
 
 }  // namespace vistrel

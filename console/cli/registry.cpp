@@ -2,7 +2,7 @@
 
 #include "console/cli/profile_commands.hpp"
 #include "console/cli/system_commands.hpp"
-#include "console/events/command_context.hpp"
+#include "console/cli/command_context.hpp"
 
 #include <cstdlib>
 #include <string_view>

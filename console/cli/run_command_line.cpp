@@ -4,7 +4,7 @@
 #include "console/cli/help_texts.hpp"
 #include "console/cli/registry.hpp"
 #include "console/cli/system_commands.hpp"
-#include "console/link/failure_report.hpp"
+#include "console/link/device_failure.hpp"
 
 #include <cstdio>
 #include <iostream>
@@ -81,6 +81,9 @@ int run_commands(int argc, char** argv)
         return walk_command_line(argc, argv + (argc > 0 ? argc : 0));
     } catch (const failure_reported&) {
         return 1;  // the failure was printed where it happened
+    } catch (const device_failure& failure) {
+        std::cerr << failure.what() << std::endl;
+        return 1;
     } catch (const std::runtime_error& error) {
         std::cerr << "std::runtime_error - " << error.what() << std::endl;
         return 1;

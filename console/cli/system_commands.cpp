@@ -3,8 +3,8 @@
 #include "console/cli/command_plan.hpp"
 #include "console/cli/edid_file.hpp"
 #include "console/cli/profile_commands.hpp"
-#include "console/events/command_context.hpp"
-#include "console/link/exchange.hpp"
+#include "console/cli/command_context.hpp"
+#include "console/cli/console_device.hpp"
 #include "console/link/usb_discovery.hpp"
 #include "contract/device_contract.hpp"
 
@@ -72,7 +72,7 @@ void set_timeout(arg_cursor& cursor, arg_vector args)
 void run_information(arg_cursor& /*cursor*/, arg_vector /*args*/)
 {
     plan_step([] {
-        const system_information information = request_system_information();
+        const system_information information = device_for_command().information();
         std::cout << "system information:\nhardware version: " << to_string(information.hardware)
                   << "\nfirmware version: " << to_string(information.firmware)
                   << "\njson schema version: " << to_string(information.json_schema)

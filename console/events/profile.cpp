@@ -4,8 +4,7 @@
 #include <cmath>
 #include <iomanip>
 #include <sstream>
-
-#include "console/events/command_context.hpp"
+#include <utility>
 
 namespace vistrel {
 
@@ -99,21 +98,30 @@ std::optional<device_block_payload> find_device_block(edid_block extension)
     return std::nullopt;
 }
 
-std::string format_device_info(const edid_bytes& edid)
+std::optional<device_names> read_device_names(const edid_bytes& edid)
 {
     if (edid[extension_count_offset] == 0) {
-        return {};
+        return std::nullopt;
     }
     const edid_block extension = edid_extension_block(edid);
     const std::optional<device_block_payload> payload = find_device_block(extension);
     if (!payload) {
-        return {};
+        return std::nullopt;
     }
-    std::optional<std::string_view> ecu;
-    std::optional<std::string_view> can_bus;
+    device_names names;
     if (names_readable((*payload)[0])) {
-        can_bus = name_at(can_bus_names, (*payload)[2] | ((*payload)[3] << 8U));
-        ecu = name_at(ecu_names, (*payload)[4] | ((*payload)[5] << 8U));
+        names.can_bus = name_at(can_bus_names, (*payload)[2] | ((*payload)[3] << 8U));
+        names.ecu = name_at(ecu_names, (*payload)[4] | ((*payload)[5] << 8U));
+    }
+    names.extension_checksum_ok = edid_checksum_ok(extension);
+    return names;
+}
+
+std::string format_device_info(const edid_bytes& edid)
+{
+    const std::optional<device_names> names = read_device_names(edid);
+    if (!names) {
+        return {};
     }
     std::ostringstream out;
     const auto column = [&out](std::optional<std::string_view> name) {
@@ -124,10 +132,10 @@ std::string format_device_info(const edid_bytes& edid)
         }
     };
     out << std::left << "| ";
-    column(ecu);
+    column(names->ecu);
     out << " | ";
-    column(can_bus);
-    if (!edid_checksum_ok(extension)) {
+    column(names->can_bus);
+    if (!names->extension_checksum_ok) {
         out << "<checksum verification failed>";
     }
     return out.str();
@@ -186,74 +194,99 @@ std::string_view shown(const std::string& text)
     return text.empty() ? std::string_view("<empty>") : std::string_view(text);
 }
 
-void put_resolution(std::ostream& out, descriptor timing, bool with_labels)
+// The resolution of the first detailed timing, in pixels.
+std::pair<unsigned, unsigned> timing_pixels(descriptor timing)
 {
-    const unsigned horizontal = timing[2] + 256U * (timing[4] >> 4U);
-    const unsigned vertical = timing[5] + 256U * (timing[7] >> 4U);
-    if (with_labels) {
-        out << "resolution: ";
-    }
-    out << std::right << std::setw(4) << horizontal << "x" << std::left << std::setw(4) << vertical << " px ";
+    return {timing[2] + 256U * (timing[4] >> 4U), timing[5] + 256U * (timing[7] >> 4U)};
 }
 
-void put_screen_size(std::ostream& out, descriptor timing, bool with_labels)
+// The diagonal of the first detailed timing's image size, in tenths of an inch, rounded up
+// unless it lies less than 0.1 tenth above a whole tenth.
+unsigned timing_diagonal_tenths(descriptor timing)
 {
     const unsigned horizontal = timing[12] + 256U * (timing[14] >> 4U);
     const unsigned vertical = timing[13] + 256U * (timing[14] & 0x0FU);
-    // The diagonal in tenths of an inch, rounded up unless it lies less than 0.1 tenth
-    // above a whole tenth.
     const double tenths = std::sqrt(double(horizontal) * horizontal + double(vertical) * vertical) / 2.54;
     const double whole = std::floor(tenths);
     auto shown_tenths = static_cast<unsigned>(whole);
     if (tenths - whole >= 0.1) {
         ++shown_tenths;
     }
+    return shown_tenths;
+}
+
+void put_resolution(std::ostream& out, std::pair<unsigned, unsigned> pixels, bool with_labels)
+{
+    if (with_labels) {
+        out << "resolution: ";
+    }
+    out << std::right << std::setw(4) << pixels.first << "x" << std::left << std::setw(4) << pixels.second << " px ";
+}
+
+void put_screen_size(std::ostream& out, unsigned tenths, bool with_labels)
+{
     if (with_labels) {
         out << "screen size: ";
     }
-    out << std::right << std::setw(2) << shown_tenths / 10 << "." << shown_tenths % 10 << "\"       ";
+    out << std::right << std::setw(2) << tenths / 10 << "." << tenths % 10 << "\"       ";
 }
 
 }  // namespace
 
-std::string format_profile_row(const edid_bytes& edid, bool with_labels)
+profile_fields read_profile_fields(const edid_bytes& edid)
 {
+    profile_fields fields;
+    fields.checksum_ok = edid_checksum_ok(edid_base_block(edid));
+    fields.header_ok = edid_header_ok(edid);
+    if (const std::optional<descriptor> timing = find_timing(edid)) {
+        const auto [horizontal, vertical] = timing_pixels(*timing);
+        fields.horizontal_pixels = horizontal;
+        fields.vertical_pixels = vertical;
+        fields.diagonal_tenths = timing_diagonal_tenths(*timing);
+    }
+    fields.part_number = find_text(edid, part_number_tag);
+    fields.data_string = find_text(edid, data_string_tag);
+    fields.device = read_device_names(edid);
+    return fields;
+}
+
+std::string format_profile_row(const edid_bytes& edid, bool with_labels, bool with_data_string)
+{
+    const profile_fields fields = read_profile_fields(edid);
     std::ostringstream out;
-    if (!edid_checksum_ok(edid_base_block(edid))) {
+    if (!fields.checksum_ok) {
         out << "<EDID checksum verification failed!> ";
     }
-    if (!edid_header_ok(edid)) {
+    if (!fields.header_ok) {
         out << "<EDID unrecognized header pattern> ";
     }
 
-    const std::optional<descriptor> timing = find_timing(edid);
-    if (timing) {
-        put_resolution(out, *timing, with_labels);
+    if (fields.horizontal_pixels) {
+        put_resolution(out, {*fields.horizontal_pixels, *fields.vertical_pixels}, with_labels);
         out << "| ";
-        put_screen_size(out, *timing, with_labels);
+        put_screen_size(out, *fields.diagonal_tenths, with_labels);
         out << "| ";
     } else {
         out << "unknown  | "
             << "unknown    | ";
     }
 
-    if (const std::optional<std::string> part_number = find_text(edid, part_number_tag)) {
+    if (fields.part_number) {
         if (with_labels) {
             out << "part number: ";
         }
-        out << std::left << std::setw(14) << shown(*part_number);
+        out << std::left << std::setw(14) << shown(*fields.part_number);
     } else {
         out << "unknown    ";
     }
 
-    const command_context* context = current_command_context;
-    if (context != nullptr && context->show_data_string != 0) {
+    if (with_data_string) {
         out << "| ";
-        if (const std::optional<std::string> data_string = find_text(edid, data_string_tag)) {
+        if (fields.data_string) {
             if (with_labels) {
                 out << "data string: ";
             }
-            out << "\"" << std::left << std::setw(12) << shown(*data_string) << "\" ";
+            out << "\"" << std::left << std::setw(12) << shown(*fields.data_string) << "\" ";
         } else {
             out << "no data string";
         }

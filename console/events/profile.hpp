@@ -69,12 +69,36 @@ using device_block_payload = std::array<std::uint8_t, 6>;
 // The payload of the first matching data block of a CTA-861 revision 3 extension, or none.
 std::optional<device_block_payload> find_device_block(edid_block extension);
 
+// The ECU and CAN bus that the device's own data block names.
+struct device_names {
+    std::optional<std::string_view> ecu;  // none when the block's format or the index is unknown
+    std::optional<std::string_view> can_bus;
+    bool extension_checksum_ok = true;  // the extension block that holds the data block
+};
+
+// The names of the device's data block; none when the EDID carries no such block.
+std::optional<device_names> read_device_names(const edid_bytes& edid);
+
 // The ECU and CAN bus part of a profile row; empty when the EDID carries no device block.
 std::string format_device_info(const edid_bytes& edid);
 
-// Resolution, screen size, part number, (when the running command asks for it) the data
-// string, and the ECU and CAN bus names, preceded by notes about broken checksums or headers.
-// Never fails: every missing piece is shown as unknown.
-std::string format_profile_row(const edid_bytes& edid, bool with_labels);
+// What a profile row shows, read from an EDID; every piece that is missing is none.
+struct profile_fields {
+    bool checksum_ok = false;  // of the base block
+    bool header_ok = false;
+    std::optional<unsigned> horizontal_pixels;  // of the first detailed timing
+    std::optional<unsigned> vertical_pixels;
+    std::optional<unsigned> diagonal_tenths;  // its image size's diagonal, in tenths of an inch
+    std::optional<std::string> part_number;
+    std::optional<std::string> data_string;
+    std::optional<device_names> device;
+};
+
+profile_fields read_profile_fields(const edid_bytes& edid);
+
+// Resolution, screen size, part number, (when asked for) the data string, and the ECU and CAN
+// bus names, preceded by notes about broken checksums or headers. Never fails: every missing
+// piece is shown as unknown.
+std::string format_profile_row(const edid_bytes& edid, bool with_labels, bool with_data_string);
 
 }  // namespace vistrel

@@ -1,5 +1,6 @@
 #include "console/link/device_port.hpp"
 
+#include "console/link/device_failure.hpp"
 #include "console/link/local_serial_port.hpp"
 #include "console/link/network_port.hpp"
 
@@ -17,7 +18,7 @@ std::unique_ptr<device_port> open_device_port(const std::string& name, boost::as
     case network::port_url_reading::outcome::url:
         return std::make_unique<network_port>(io, url.url, connect_bound);
     case network::port_url_reading::outcome::malformed:
-        throw std::runtime_error(network::malformed_url_text(name, url.problem));
+        throw port_failure(network::malformed_url_text(name, url.problem));
     case network::port_url_reading::outcome::not_a_url:
         break;
     }

@@ -1,9 +1,9 @@
 #include "console/link/exchange.hpp"
 
 #include "console/events/basic_json_event.hpp"
-#include "console/events/command_context.hpp"
 #include "console/events/json_event_base.hpp"
 #include "console/events/json_event_profiles.hpp"
+#include "console/link/device_failure.hpp"
 #include "console/link/failure_report.hpp"
 #include "console/link/serial_channel.hpp"
 #include "console/link/serial_reader.hpp"
@@ -22,17 +22,10 @@ namespace vistrel {
 
 namespace {
 
-// The channel of the exchanges without a channel argument, alive until exit.
-serial_channel& process_serial_channel()
-{
-    static serial_channel channel;
-    return channel;
-}
-
 using reply_clock = std::chrono::steady_clock;
 
 // A century stands for any longer time-out and keeps the clock arithmetic in range.
-constexpr std::int64_t longest_timeout = 100LL * 365 * 24 * 60 * 60;
+constexpr std::chrono::milliseconds longest_timeout = std::chrono::hours(100LL * 365 * 24);
 
 // How long an exchange waits: until `first` for a reply; a reply whose first bytes have come
 // by then may take until `last`, one more time-out, to end. A reply that has begun is
@@ -42,19 +35,19 @@ struct reply_deadlines {
     reply_clock::time_point last;
 };
 
-// Now plus the time-out in whole seconds (now for zero or less), and as much again.
-reply_deadlines deadlines_for(std::int64_t timeout_seconds)
+// Now plus the time-out (now for zero or less), and as much again.
+reply_deadlines deadlines_for(std::chrono::milliseconds timeout)
 {
     const auto now = reply_clock::now();
-    const auto timeout = std::chrono::seconds(std::clamp<std::int64_t>(timeout_seconds, 0, longest_timeout));
-    return {now + timeout, now + 2 * timeout};
+    const auto bounded = std::clamp(timeout, std::chrono::milliseconds(0), longest_timeout);
+    return {now + bounded, now + 2 * bounded};
 }
 
 // How long connecting to a serial port server may take: the reply time-out, and at least one
 // second, so that a time-out of zero still reaches the server.
-std::chrono::milliseconds connect_bound_for(std::int64_t timeout_seconds)
+std::chrono::milliseconds connect_bound_for(std::chrono::milliseconds timeout)
 {
-    return std::chrono::seconds(std::clamp<std::int64_t>(timeout_seconds, 1, longest_timeout));
+    return std::clamp(timeout, std::chrono::milliseconds(std::chrono::seconds(1)), longest_timeout);
 }
 
 enum class wait_outcome { ready, silent, unfinished };
@@ -100,7 +93,7 @@ Event wait_for_reply(serial_reader& source, const reply_deadlines& deadlines)
     for (;;) {
         std::future<json_event_base> next = source.next_message();
         if (wait_for_message(source, next, deadlines) != wait_outcome::ready) {
-            throw std::runtime_error("waiting for result timeouted");
+            throw reply_timeout("waiting for result timeouted");
         }
         if (std::optional<Event> reply = convert_reply<Event>(next.get())) {
             return std::move(*reply);
@@ -120,7 +113,7 @@ void wait_for_silence(serial_reader& source, const reply_deadlines& deadlines)
             return;
         }
         if (outcome == wait_outcome::unfinished) {
-            throw std::runtime_error("waiting for the end of a reply timeouted");
+            throw reply_timeout("waiting for the end of a reply timeouted");
         }
         const json_event_base envelope = next.get();
         // Any answer of this category tells of a problem with the request, whatever its
@@ -141,7 +134,7 @@ void wait_for_silence(serial_reader& source, const reply_deadlines& deadlines)
 void require_request_taken(serial_channel& channel)
 {
     if (channel.output_waiting()) {
-        throw std::runtime_error("the device did not take the request");
+        throw reply_timeout("the device did not take the request");
     }
 }
 
@@ -150,7 +143,7 @@ void require_request_taken(serial_channel& channel)
 // which stops the receive thread before the port; the reader goes last.
 class exchange_session {
 public:
-    exchange_session(serial_channel& channel, const command_context& settings)
+    exchange_session(serial_channel& channel, const exchange_settings& settings)
         : channel_(channel), replies_(settings.trace)
     {
         if (!channel_.is_open()) {
@@ -215,98 +208,59 @@ private:
 };
 
 // One exchange: build the request, send it and wait in the manner of `wait`. Any failure
-// is reported by `report`, which throws, once the session has closed the port.
-template <void (&report)(const request_bytes&), typename Build, typename Wait>
-auto run_exchange(serial_channel& channel, Build build, Wait wait)
+// is raised by `raise`, once the session has closed the port.
+template <void (&raise)(const request_bytes&), typename Build, typename Wait>
+auto run_exchange(serial_channel& channel, const exchange_settings& settings, Build build, Wait wait)
 {
     request_bytes request;
     try {
         request = build();
-        const command_context settings = command_settings();
         exchange_session session(channel, settings);
         session.send(request, settings.trace);
         const reply_deadlines deadlines = deadlines_for(settings.timeout);
         return session.finish_after([&] { return wait(session.replies(), deadlines); });
     } catch (...) {
-        report(request);
+        raise(request);
     }
 }
 
 }  // namespace
 
-void set_port_name(std::string name)
+system_information request_system_information(serial_channel& channel, const exchange_settings& settings)
 {
-    process_serial_channel().set_port_name(std::move(name));
-}
-
-const std::string& port_name()
-{
-    return process_serial_channel().port_name();
-}
-
-system_information request_system_information()
-{
-    return request_system_information(process_serial_channel());
-}
-
-system_information request_system_information(serial_channel& channel)
-{
-    return run_exchange<report_system_failure>(
-        channel, [] { return build_request(request_kind::system_information); },
+    return run_exchange<raise_system_failure>(
+        channel, settings, [] { return build_request(request_kind::system_information); },
         [](serial_reader& target, const reply_deadlines& deadlines) {
             return system_information(wait_for_reply<json_event_sysinfo>(target, deadlines));
         });
 }
 
-void upload_profiles(const std::vector<profile>& profiles)
+void upload_profiles(const std::vector<profile>& profiles, serial_channel& channel, const exchange_settings& settings)
 {
-    upload_profiles(profiles, process_serial_channel());
-}
-
-void upload_profiles(const std::vector<profile>& profiles, serial_channel& channel)
-{
-    run_exchange<report_profile_failure>(
-        channel, [&] { return build_request(request_kind::upload, profiles); },
+    run_exchange<raise_profile_failure>(
+        channel, settings, [&] { return build_request(request_kind::upload, profiles); },
         [&channel](serial_reader& target, const reply_deadlines& deadlines) {
             wait_for_silence(target, deadlines);
             require_request_taken(channel);
         });
 }
 
-std::vector<profile> download_profiles(const std::vector<profile_id_t>& numbers)
+downloaded_profiles download_profiles(const std::vector<profile_id_t>& numbers, serial_channel& channel,
+                                      const exchange_settings& settings)
 {
-    return download_profiles(numbers, process_serial_channel());
-}
-
-std::vector<profile> download_profiles(const std::vector<profile_id_t>& numbers, serial_channel& channel)
-{
-    return download_profile_items(numbers, channel).profiles;
-}
-
-downloaded_profiles download_profile_items(const std::vector<profile_id_t>& numbers)
-{
-    return download_profile_items(numbers, process_serial_channel());
-}
-
-downloaded_profiles download_profile_items(const std::vector<profile_id_t>& numbers, serial_channel& channel)
-{
-    return run_exchange<report_profile_failure>(
-        channel, [&] { return build_request(request_kind::download, numbers); },
+    return run_exchange<raise_profile_failure>(
+        channel, settings, [&] { return build_request(request_kind::download, numbers); },
         [](serial_reader& target, const reply_deadlines& deadlines) {
             json_event_profiles reply = wait_for_reply<json_event_profiles>(target, deadlines);
             return downloaded_profiles{std::move(reply.profiles), std::move(reply.refused)};
         });
 }
 
-void reset_profiles(const std::vector<profile_id_t>& numbers)
+void reset_profiles(const std::vector<profile_id_t>& numbers, serial_channel& channel,
+                    const exchange_settings& settings)
 {
-    reset_profiles(numbers, process_serial_channel());
-}
-
-void reset_profiles(const std::vector<profile_id_t>& numbers, serial_channel& channel)
-{
-    run_exchange<report_profile_failure>(
-        channel, [&] { return build_request(request_kind::reset, numbers); },
+    run_exchange<raise_profile_failure>(
+        channel, settings, [&] { return build_request(request_kind::reset, numbers); },
         [&channel](serial_reader& target, const reply_deadlines& deadlines) {
             wait_for_silence(target, deadlines);
             require_request_taken(channel);

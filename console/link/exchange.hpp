@@ -1,50 +1,47 @@
-// The device exchanges of the console program: one request, then a timed wait on the
-// replies. Each of them reports its failure on standard error and then throws
-// failure_reported (failure_report.hpp).
-//
-// The commands call the forms without a channel, which run on the process-wide serial
-// channel whose port -c names; this header needs no Boost. The forms that take a channel
-// (serial_channel.hpp) are for tests.
+// The device exchanges: one request, then a timed wait on the replies, on a channel and with
+// the settings that the caller gives. A failure is raised as device_failure
+// (device_failure.hpp), which carries its report line; this header needs no Boost.
 #pragma once
 
 #include "console/events/json_event_sysinfo.hpp"
 #include "console/events/profile.hpp"
 #include "console/link/request.hpp"
+#include "contract/device_contract.hpp"
 
-#include <string>
+#include <chrono>
 #include <vector>
 
 namespace vistrel {
 
 class serial_channel;
 
-// The port name of the process-wide channel: empty at start, stored as given.
-void set_port_name(std::string name);
-const std::string& port_name();
+// The settings of one exchange.
+struct exchange_settings {
+    // How long to wait for a reply; zero or less makes the deadline now. A reply that has begun
+    // by then may take as long again to end.
+    std::chrono::milliseconds timeout = contract::console_default_timeout;
+    // Echo requests and replies on standard error.
+    bool trace = false;
+};
 
 // Waits for the reply of category system.
-system_information request_system_information();
-system_information request_system_information(serial_channel& channel);
+system_information request_system_information(serial_channel& channel, const exchange_settings& settings);
 
 // Succeeds when the device stays silent until the time-out; any answer of category user
 // profiles is a failure.
-void upload_profiles(const std::vector<profile>& profiles);
-void upload_profiles(const std::vector<profile>& profiles, serial_channel& channel);
+void upload_profiles(const std::vector<profile>& profiles, serial_channel& channel, const exchange_settings& settings);
 
-// Waits for the reply of category user profiles; its profiles in the order sent.
-std::vector<profile> download_profiles(const std::vector<profile_id_t>& numbers);
-std::vector<profile> download_profiles(const std::vector<profile_id_t>& numbers, serial_channel& channel);
-
-// The same, with the slots whose items could not be used, and why.
+// Waits for the reply of category user profiles: its profiles in the order sent, with the
+// slots whose items could not be used, and why.
 struct downloaded_profiles {
     std::vector<profile> profiles;
     std::vector<refused_profile> refused;
 };
-downloaded_profiles download_profile_items(const std::vector<profile_id_t>& numbers);
-downloaded_profiles download_profile_items(const std::vector<profile_id_t>& numbers, serial_channel& channel);
+downloaded_profiles download_profiles(const std::vector<profile_id_t>& numbers, serial_channel& channel,
+                                      const exchange_settings& settings);
 
 // Like upload_profiles.
-void reset_profiles(const std::vector<profile_id_t>& numbers);
-void reset_profiles(const std::vector<profile_id_t>& numbers, serial_channel& channel);
+void reset_profiles(const std::vector<profile_id_t>& numbers, serial_channel& channel,
+                    const exchange_settings& settings);
 
 }  // namespace vistrel

@@ -2,11 +2,12 @@
 
 #include "console/events/json_event_profiles.hpp"
 #include "console/events/json_event_sysinfo.hpp"
+#include "console/link/device_failure.hpp"
 
 #include <boost/system/system_error.hpp>
 
 #include <cctype>
-#include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 namespace vistrel {
@@ -18,12 +19,13 @@ bool is_blank(unsigned char byte)
     return std::isspace(byte) != 0;
 }
 
-// Prints the line for the exception in flight, rethrown here to tell its kind; Event is the
-// exchange's own reply event.
+// Raises the exception in flight, rethrown here to tell its kind, as device_failure; Event is
+// the exchange's own reply event.
 template <typename Event>
-[[noreturn]] void report_failure(const request_bytes& request, category_code category)
+[[noreturn]] void raise_failure(const request_bytes& request, category_code category)
 {
-    std::ostream& out = std::cerr;
+    using kind = device_failure::kind;
+    std::ostringstream out;
     try {
         throw;
     } catch (const Event& event) {
@@ -31,26 +33,29 @@ template <typename Event>
         print_request(out, request);
         out << " - ";
         print_event(out, event, category);
-        out << std::endl;
+        throw device_failure(kind::refused, out.str(), event.number, event.text);
     } catch (const json_event_json_error& error) {
         print_request(out, request);
         out << " - ";
         print_json_error(out, error);
-        out << std::endl;
+        throw device_failure(kind::refused, out.str(), error.number, error.text);
     } catch (const boost::system::system_error& error) {
         // Before std::runtime_error, from which it derives.
-        out << "boost::system::system_error - " << error.code().to_string() << '/' << error.what() << std::endl;
+        out << "boost::system::system_error - " << error.code().to_string() << '/' << error.what();
+        throw device_failure(kind::port, out.str());
+    } catch (const reply_timeout& error) {
+        throw device_failure(kind::timed_out, std::string("std::runtime_error - ") + error.what());
+    } catch (const port_failure& error) {
+        throw device_failure(kind::port, std::string("std::runtime_error - ") + error.what());
     } catch (const std::logic_error& error) {
-        out << "std::logic_error - " << error.what() << std::endl;
+        throw device_failure(kind::other, std::string("std::logic_error - ") + error.what());
     } catch (const std::runtime_error& error) {
-        out << "std::runtime_error - " << error.what() << std::endl;
+        throw device_failure(kind::other, std::string("std::runtime_error - ") + error.what());
     } catch (const std::exception& error) {
-        out << "std::exception - " << error.what() << std::endl;
+        throw device_failure(kind::other, std::string("std::exception - ") + error.what());
     } catch (...) {
-        out << "unknown exception" << std::endl;
-        throw;
+        throw device_failure(kind::other, "unknown exception");
     }
-    throw failure_reported{};
 }
 
 }  // namespace
@@ -94,14 +99,14 @@ void print_json_error(std::ostream& out, const json_event_json_error& error)
     out << "JSON error <" << error.text << "> at position " << error.position;
 }
 
-void report_system_failure(const request_bytes& request)
+void raise_system_failure(const request_bytes& request)
 {
-    report_failure<json_event_sysinfo>(request, category_code::system);
+    raise_failure<json_event_sysinfo>(request, category_code::system);
 }
 
-void report_profile_failure(const request_bytes& request)
+void raise_profile_failure(const request_bytes& request)
 {
-    report_failure<json_event_profiles>(request, category_code::user_profiles);
+    raise_failure<json_event_profiles>(request, category_code::user_profiles);
 }
 
 }  // namespace vistrel

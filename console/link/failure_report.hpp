@@ -1,4 +1,4 @@
-// The one diagnostic line of a failed device exchange, and the failure signal after it.
+// The one diagnostic line of a failed device exchange, raised as device_failure.
 #pragma once
 
 #include "console/events/json_event_base.hpp"
@@ -10,10 +10,6 @@
 #include <string>
 
 namespace vistrel {
-
-// Thrown once a failure has been reported: the program ends with exit status 1 and prints
-// nothing more about it.
-struct failure_reported {};
 
 // "JSON <", the request without leading and trailing white space, ">".
 void print_request(std::ostream& out, const request_bytes& request);
@@ -35,10 +31,10 @@ void print_event(std::ostream& out, const Event& event, category_code category)
 // "JSON error <", text, "> at position ", position as unsigned.
 void print_json_error(std::ostream& out, const json_event_json_error& error);
 
-// Called in the catch-all clause of an exchange: prints one line for the exception in
-// flight to standard error, then throws failure_reported. An exception of an unknown kind
-// is printed as "unknown exception" and rethrown.
-[[noreturn]] void report_system_failure(const request_bytes& request);
-[[noreturn]] void report_profile_failure(const request_bytes& request);
+// Called in the catch-all clause of an exchange: raises the exception in flight as
+// device_failure (device_failure.hpp), with the one line that reports it and its kind. An
+// exception of an unknown kind becomes "unknown exception".
+[[noreturn]] void raise_system_failure(const request_bytes& request);
+[[noreturn]] void raise_profile_failure(const request_bytes& request);
 
 }  // namespace vistrel

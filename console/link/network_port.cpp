@@ -1,5 +1,6 @@
 #include "console/link/network_port.hpp"
 
+#include "console/link/device_failure.hpp"
 #include "console/link/port_claim.hpp"
 #include "console/link/port_output.hpp"
 
@@ -75,7 +76,7 @@ network_port::network_port(boost::asio::io_context& io, const network::port_url&
       line_(std::make_unique<network::remote_line>(url.scheme))
 {
     if (!line_->problem().empty()) {
-        throw std::runtime_error(line_->problem());
+        throw port_failure(line_->problem());
     }
     const auto deadline = connect_clock::now() + bound;
     retry_deadline_ = deadline;
@@ -282,7 +283,7 @@ void network_port::on_reconnected(const boost::system::error_code& error, boost:
 std::exception_ptr network_port::read_failure(const boost::system::error_code& error)
 {
     if (broken_) {
-        return std::make_exception_ptr(std::runtime_error(line_->problem()));
+        return std::make_exception_ptr(port_failure(line_->problem()));
     }
     if (reconnect_error_) {
         return std::make_exception_ptr(port_error(reconnect_error_, "connect"));
@@ -292,7 +293,7 @@ std::exception_ptr network_port::read_failure(const boost::system::error_code& e
     case network::connection_end::kind::in_use:
         return std::make_exception_ptr(port_error(port_claim_error::in_use, "open"));
     case network::connection_end::kind::refused:
-        return std::make_exception_ptr(std::runtime_error("the server refused the connection - " + end.text));
+        return std::make_exception_ptr(port_failure("the server refused the connection - " + end.text));
     case network::connection_end::kind::dropped:
         break;
     }
@@ -368,11 +369,11 @@ void network_port::close()
     }
     closed_ = true;
     if (broken_) {
-        close_failure_ = std::make_exception_ptr(std::runtime_error(line_->problem()));
+        close_failure_ = std::make_exception_ptr(port_failure(line_->problem()));
     } else if (line_->closed().what != network::connection_end::kind::dropped) {
         close_failure_ = read_failure(boost::asio::error::eof);
     } else if (not_taken) {
-        close_failure_ = std::make_exception_ptr(std::runtime_error("the device did not take the request"));
+        close_failure_ = std::make_exception_ptr(reply_timeout("the device did not take the request"));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "console/link/serial_channel.hpp"
 
+#include "console/link/device_failure.hpp"
+
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
@@ -161,7 +163,7 @@ serial_channel::~serial_channel()
 void serial_channel::open(std::chrono::milliseconds connect_bound)
 {
     if (name_.empty()) {
-        throw std::runtime_error("COM port name not specified.");
+        throw port_failure("COM port name not specified.");
     }
     port_ = open_device_port(name_, io_, connect_bound);
     // The rest of a line being dropped belonged to the port's last opening and may never come:

@@ -1,7 +1,7 @@
 // The device exchanges end to end: the built vistrel against vistrel-sim, comparing the
 // exact bytes of standard output, standard error, the exit status and the requests the
 // device received; and a long run of exchanges in one process.
-#include "console/events/command_context.hpp"
+#include "console/link/device_failure.hpp"
 #include "console/link/exchange.hpp"
 #include "console/link/failure_report.hpp"
 #include "console/link/serial_channel.hpp"
@@ -446,27 +446,25 @@ TEST(many_exchanges, five_hundred_in_one_process_leave_nothing_behind)
     sim_process sim;
     serial_channel channel;
     channel.set_port_name(sim.port());
-    command_context context;
-    current_command_context = &context;
+    const exchange_settings context;
     // One exchange first, so that whatever a runtime starts with the first thread (the
     // thread sanitizer starts one of its own) is in the counts.
-    request_system_information(channel);
+    request_system_information(channel, context);
     const std::size_t descriptors = open_descriptor_count();
     const std::size_t threads = settled_thread_count();
     const auto started = std::chrono::steady_clock::now();
     int succeeded = 0;
     for (int round = 0; round < 500; ++round) {
         try {
-            const system_information information = request_system_information(channel);
+            const system_information information = request_system_information(channel, context);
             if (to_string(information.firmware) == "2.7") {
                 ++succeeded;
             }
-        } catch (const failure_reported&) {
+        } catch (const device_failure&) {
             break;
         }
     }
     const auto elapsed = duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
-    current_command_context = nullptr;
     report_time("500 information exchanges in one process", elapsed);
     EXPECT_EQ(succeeded, 500);
     EXPECT_FALSE(channel.is_open());

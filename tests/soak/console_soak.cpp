@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/events/command_context.hpp"
+#include "console/link/device_failure.hpp"
 #include "console/link/exchange.hpp"
 #include "console/link/failure_report.hpp"
 #include "console/link/request.hpp"
@@ -448,48 +448,48 @@ bool console_soak::run_exchange(const exchange_plan& plan, test_support::sim_pro
     const std::string where = "exchange " + std::to_string(number_) + " (" + kind_name(plan.kind) + ", "
         + std::string(fault_name(plan.fault.mode)) + ")";
     const expectation expected = expect(plan.kind, plan.fault);
-    command_context context;
-    context.timeout = plan.fault.mode == fault_mode::zero_wait ? 0 : options_.console_timeout;
-    current_command_context = &context;
+    exchange_settings context;
+    context.timeout = std::chrono::seconds(plan.fault.mode == fault_mode::zero_wait ? 0 : options_.console_timeout);
 
     std::optional<system_information> information;
     std::optional<std::vector<profile>> downloaded;
     bool failed = false;
     std::string escaped;
     std::string report;
+    std::string failure_line;
     const auto started = clock::now();
     {
         const error_capture capture;
         try {
             switch (plan.kind) {
             case console_kind::information:
-                information = request_system_information(*channel_);
+                information = request_system_information(*channel_, context);
                 break;
             case console_kind::download:
-                downloaded = download_profiles(plan.slots, *channel_);
+                downloaded = download_profiles(plan.slots, *channel_, context).profiles;
                 break;
             case console_kind::upload:
-                upload_profiles(plan.uploads, *channel_);
+                upload_profiles(plan.uploads, *channel_, context);
                 break;
             case console_kind::reset:
-                reset_profiles(plan.slots, *channel_);
+                reset_profiles(plan.slots, *channel_, context);
                 break;
             }
-        } catch (const failure_reported&) {
+        } catch (const device_failure& failure) {
             failed = true;
+            failure_line = std::string(failure.what()) + "\n";
         } catch (const std::exception& error) {
             escaped = error.what();
         } catch (...) {
             escaped = "an exception of unknown type";
         }
-        report = capture.text();
+        report = capture.text() + failure_line;
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - started);
-    current_command_context = nullptr;
     ++sent_in_run_;
     ++number_;
 
-    const milliseconds limit = std::chrono::seconds(context.timeout);
+    const milliseconds limit = context.timeout;
     tally_.timing(kind_name(plan.kind), elapsed, limit, where);
     tally_.count(plan.fault.mode, failed || !escaped.empty());
     if (elapsed > limit + hang_margin) {
@@ -608,15 +608,12 @@ void console_soak::warm_up()
     test_support::sim_process sim;
     serial_channel channel;
     channel.set_port_name(sim.port());
-    command_context context;
-    current_command_context = &context;
     try {
         const error_capture capture;
-        request_system_information(channel);
-    } catch (const failure_reported&) {
+        request_system_information(channel, exchange_settings{});
+    } catch (const device_failure&) {
         tally_.problem("warm-up", "the first exchange failed");
     }
-    current_command_context = nullptr;
 }
 
 unsigned long console_soak::run()

@@ -1,7 +1,7 @@
 // Matching words against registry levels: exact keys, "name=value" rewriting, nested options,
 // and the command_context that one match owns.
 #include "console/cli/registry.hpp"
-#include "console/events/command_context.hpp"
+#include "console/cli/command_context.hpp"
 #include "tests/console/cli/argument_list.hpp"
 
 #include <gtest/gtest.h>
@@ -133,7 +133,6 @@ TEST_F(match_option_test, one_context_with_the_defaults_lives_while_the_entry_is
     ASSERT_TRUE(calls[0].context.has_value());
     EXPECT_EQ(calls[0].context->timeout, 7);  // the nested -t wrote into the same context
     EXPECT_FALSE(calls[0].context->trace);
-    EXPECT_EQ(calls[0].context->show_data_string, 0);
     ASSERT_TRUE(calls[1].context.has_value());
     EXPECT_EQ(calls[1].context->timeout, 2);  // a fresh context for the next subcommand
     EXPECT_EQ(current_command_context, nullptr);

@@ -1,7 +1,7 @@
 // The handlers of -c and -t: which words they accept and what they store.
 #include "console/cli/system_commands.hpp"
-#include "console/events/command_context.hpp"
-#include "console/link/exchange.hpp"
+#include "console/cli/command_context.hpp"
+#include "console/cli/console_device.hpp"
 #include "tests/console/cli/argument_list.hpp"
 
 #include <gtest/gtest.h>

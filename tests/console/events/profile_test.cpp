@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "console/events/command_context.hpp"
 #include "console/events/profile.hpp"
 #include "tests/console/events/edid_builder.hpp"
 
@@ -15,21 +14,25 @@ using test::edid_builder;
 constexpr std::uint8_t part_number = 0xFC;
 constexpr std::uint8_t data_string = 0xFE;
 
-// Makes a command with the data-string column current for the lifetime of the object.
+// Whether the rows of `row` carry the data-string column, as the profile list's do.
+bool data_string_shown = false;
+
+// Shows the data-string column in rows made while the object lives.
 class data_string_column {
 public:
-    explicit data_string_column(std::int32_t show = 1)
-    {
-        context.show_data_string = show;
-        current_command_context = &context;
-    }
-    ~data_string_column() { current_command_context = nullptr; }
+    explicit data_string_column(bool show = true) : previous_(data_string_shown) { data_string_shown = show; }
+    ~data_string_column() { data_string_shown = previous_; }
     data_string_column(const data_string_column&) = delete;
     data_string_column& operator=(const data_string_column&) = delete;
 
 private:
-    command_context context;
+    bool previous_;
 };
+
+std::string row(const edid_bytes& edid, bool with_labels)
+{
+    return format_profile_row(edid, with_labels, data_string_shown);
+}
 
 // A complete profile: 1920x720 on 293 mm x 110 mm, part number, data string, and the
 // device block for ECU HUD on CAN bus MIB.
@@ -48,14 +51,13 @@ edid_builder full_profile()
 TEST(profile_row, full_row_fields)
 {
     const edid_bytes edid = full_profile().build();
-    EXPECT_EQ(format_profile_row(edid, false), "1920x720  px | 12.4\"       | PN-1234        | HUD     | MIB    ");
-    EXPECT_EQ(format_profile_row(edid, true),
+    EXPECT_EQ(row(edid, false), "1920x720  px | 12.4\"       | PN-1234        | HUD     | MIB    ");
+    EXPECT_EQ(row(edid, true),
               "resolution: 1920x720  px | screen size: 12.4\"       | part number: PN-1234        | HUD     | MIB    ");
 
     const data_string_column column;
-    EXPECT_EQ(format_profile_row(edid, false),
-              "1920x720  px | 12.4\"       | PN-1234       | \"DS-01       \"  | HUD     | MIB    ");
-    EXPECT_EQ(format_profile_row(edid, true),
+    EXPECT_EQ(row(edid, false), "1920x720  px | 12.4\"       | PN-1234       | \"DS-01       \"  | HUD     | MIB    ");
+    EXPECT_EQ(row(edid, true),
               "resolution: 1920x720  px | screen size: 12.4\"       | part number: PN-1234       | data string: "
               "\"DS-01       \"  | HUD     | MIB    ");
 }
@@ -65,7 +67,7 @@ TEST(profile_row, columns_line_up_with_the_list_heading)
     const std::string heading =
         "| profile slot | resolution   | screen size | part number   | data string     | ECU     | CAN BUS |";
     const data_string_column column;
-    const std::string framed = "|      3       | " + format_profile_row(full_profile().build(), false) + " |";
+    const std::string framed = "|      3       | " + row(full_profile().build(), false) + " |";
 
     auto bars = [](const std::string& line) {
         std::vector<std::size_t> at;
@@ -83,16 +85,15 @@ TEST(profile_row, columns_line_up_with_the_list_heading)
 TEST(profile_row, data_string_only_when_the_running_command_asks)
 {
     const edid_bytes edid = full_profile().build();
-    const std::string without = format_profile_row(edid, false);
+    const std::string without = row(edid, false);
     {
-        const data_string_column hidden(0);
-        EXPECT_EQ(format_profile_row(edid, false), without);
+        const data_string_column hidden(false);
+        EXPECT_EQ(row(edid, false), without);
     }
     const data_string_column shown;
     edid_builder no_data_string;
     no_data_string.timing(0, 1920, 720, 293, 110).text(1, part_number, "PN-1234\n");
-    EXPECT_EQ(format_profile_row(no_data_string.build(), false),
-              "1920x720  px | 12.4\"       | PN-1234       | no data string");
+    EXPECT_EQ(row(no_data_string.build(), false), "1920x720  px | 12.4\"       | PN-1234       | no data string");
 }
 
 struct resolution_case {
@@ -111,7 +112,7 @@ TEST(profile_row, resolution_field)
     for (const auto& c : cases) {
         edid_builder builder;
         builder.timing(0, c.h_pixels, c.v_pixels, 100, 50);
-        EXPECT_EQ(format_profile_row(builder.build(), false).substr(0, 13), c.field) << c.h_pixels << "x" << c.v_pixels;
+        EXPECT_EQ(row(builder.build(), false).substr(0, 13), c.field) << c.h_pixels << "x" << c.v_pixels;
     }
 }
 
@@ -133,8 +134,9 @@ TEST(profile_row, screen_size_rounding)
     for (const auto& c : cases) {
         edid_builder builder;
         builder.timing(0, 1920, 720, c.h_mm, c.v_mm);
-        const std::string row = format_profile_row(builder.build(), false);
-        EXPECT_EQ(row.substr(15, std::string(c.field).size()), c.field) << c.h_mm << "x" << c.v_mm << ": " << row;
+        const std::string shown_row = row(builder.build(), false);
+        EXPECT_EQ(shown_row.substr(15, std::string(c.field).size()), c.field)
+            << c.h_mm << "x" << c.v_mm << ": " << shown_row;
     }
 }
 
@@ -142,7 +144,7 @@ TEST(profile_row, timing_is_the_first_descriptor_with_a_pixel_clock)
 {
     edid_builder builder;
     builder.range_limits(0).text(1, part_number, "X\n").timing(2, 1024, 600, 156, 89).timing(3, 640, 480, 1, 1);
-    EXPECT_EQ(format_profile_row(builder.build(), false), "1024x600  px |  7.1\"       | X             ");
+    EXPECT_EQ(row(builder.build(), false), "1024x600  px |  7.1\"       | X             ");
 }
 
 struct text_case {
@@ -164,7 +166,7 @@ TEST(profile_row, part_number_text)
     for (const auto& c : cases) {
         edid_builder builder;
         builder.timing(0, 1920, 720, 293, 110).text(3, part_number, c.bytes);
-        EXPECT_EQ(format_profile_row(builder.build(), false), "1920x720  px | 12.4\"       | " + c.shown) << c.name;
+        EXPECT_EQ(row(builder.build(), false), "1920x720  px | 12.4\"       | " + c.shown) << c.name;
     }
 }
 
@@ -179,8 +181,7 @@ TEST(profile_row, data_string_text)
     for (const auto& c : cases) {
         edid_builder builder;
         builder.text(0, data_string, c.bytes);
-        EXPECT_EQ(format_profile_row(builder.build(), false), "unknown  | unknown    | unknown    | " + c.shown)
-            << c.name;
+        EXPECT_EQ(row(builder.build(), false), "unknown  | unknown    | unknown    | " + c.shown) << c.name;
     }
 }
 
@@ -189,10 +190,9 @@ TEST(profile_row, all_zero_edid)
     const edid_bytes zeros{};
     EXPECT_TRUE(edid_checksum_ok(edid_base_block(zeros)));
     EXPECT_FALSE(edid_header_ok(zeros));
-    EXPECT_EQ(format_profile_row(zeros, false),
-              "<EDID unrecognized header pattern> unknown  | unknown    | unknown    ");
+    EXPECT_EQ(row(zeros, false), "<EDID unrecognized header pattern> unknown  | unknown    | unknown    ");
     const data_string_column column;
-    EXPECT_EQ(format_profile_row(zeros, false),
+    EXPECT_EQ(row(zeros, false),
               "<EDID unrecognized header pattern> unknown  | unknown    | unknown    | no data string");
 }
 
@@ -200,12 +200,12 @@ TEST(profile_row, checksum_and_header_notes)
 {
     edid_builder broken_sum;
     broken_sum.timing(0, 800, 480, 156, 89).wrong_base_checksum();
-    EXPECT_EQ(format_profile_row(broken_sum.build(), false),
+    EXPECT_EQ(row(broken_sum.build(), false),
               "<EDID checksum verification failed!>  800x480  px |  7.1\"       | unknown    ");
 
     edid_bytes both = broken_sum.build();
     both[1] = 0x00;  // breaks the header; the checksum stays wrong
-    EXPECT_EQ(format_profile_row(both, false),
+    EXPECT_EQ(row(both, false),
               "<EDID checksum verification failed!> <EDID unrecognized header pattern>  800x480  px |  7.1\"       | "
               "unknown    ");
 }
@@ -267,7 +267,7 @@ TEST(profile_row, device_info_ends_the_row)
 {
     edid_builder builder = full_profile();
     builder.wrong_extension_checksum();
-    EXPECT_EQ(format_profile_row(builder.build(), false),
+    EXPECT_EQ(row(builder.build(), false),
               "1920x720  px | 12.4\"       | PN-1234        | HUD     | MIB    <checksum verification failed>");
 }
 

@@ -1,6 +1,6 @@
 // The four exchanges against a scripted device: what goes on the wire, how replies split
 // into reads are taken, the waits, and the one diagnostic line of every failure.
-#include "console/events/command_context.hpp"
+#include "console/link/device_failure.hpp"
 #include "console/link/exchange.hpp"
 #include "console/link/failure_report.hpp"
 #include "console/link/serial_channel.hpp"
@@ -41,13 +41,11 @@ protected:
     void SetUp() override
     {
         channel.set_port_name(device.port());
-        current_command_context = &context;
         saved_error = std::cerr.rdbuf(diagnostics.rdbuf());
     }
     void TearDown() override
     {
         std::cerr.rdbuf(saved_error);
-        current_command_context = nullptr;
         device.finish();
     }
 
@@ -57,8 +55,9 @@ protected:
         const auto started = std::chrono::steady_clock::now();
         try {
             exchange();
-        } catch (const failure_reported&) {
+        } catch (const device_failure& failure) {
             result.failed = true;
+            diagnostics << failure.what() << '\n';
         }
         result.elapsed = std::chrono::steady_clock::now() - started;
         result.diagnostics = diagnostics.str();
@@ -69,7 +68,7 @@ protected:
 
     scripted_device device;
     serial_channel channel;
-    command_context context;
+    exchange_settings context;
     std::ostringstream diagnostics;
     std::streambuf* saved_error = nullptr;
 };
@@ -86,7 +85,7 @@ TEST_P(information_reply_in_pieces, is_taken_once_complete)
 {
     device.answer_next({GetParam().pieces});
     system_information information;
-    const outcome result = run([&] { information = request_system_information(channel); });
+    const outcome result = run([&] { information = request_system_information(channel, context); });
     EXPECT_EQ(device.finish(), information_request);
     ASSERT_FALSE(result.failed) << result.diagnostics;
     EXPECT_EQ(result.diagnostics, "");
@@ -121,9 +120,9 @@ class information_failure : public exchange_on_device, public ::testing::WithPar
 
 TEST_P(information_failure, prints_one_line_and_throws_the_failure_signal)
 {
-    context.timeout = 1;
+    context.timeout = 1s;
     device.answer_next(GetParam().answer);
-    const outcome result = run([&] { request_system_information(channel); });
+    const outcome result = run([&] { request_system_information(channel, context); });
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(test_support::hang_up_as_end_of_file(result.diagnostics), GetParam().line);
     EXPECT_LT(result.elapsed, 2500ms);
@@ -169,16 +168,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(exchange_on_device, empty_port_name_fails_before_anything_is_written)
 {
     channel.set_port_name("");
-    const outcome result = run([&] { request_system_information(channel); });
+    const outcome result = run([&] { request_system_information(channel, context); });
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(result.diagnostics, "std::runtime_error - COM port name not specified.\n");
 }
 
 TEST_F(exchange_on_device, zero_time_out_gives_up_at_once_on_a_silent_device)
 {
-    context.timeout = 0;
+    context.timeout = 0s;
     device.answer_next({});
-    const outcome result = run([&] { request_system_information(channel); });
+    const outcome result = run([&] { request_system_information(channel, context); });
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(result.diagnostics, "std::runtime_error - waiting for result timeouted\n");
     EXPECT_LT(result.elapsed, 500ms);
@@ -190,7 +189,7 @@ TEST_F(exchange_on_device, trace_shows_the_request_and_the_bytes_of_each_message
     // Short enough to arrive in one read.
     const std::string reply = "{\"category\":\"system\",\"case\":\"state\",\"sort\":\"information\"}\n";
     device.answer_next({{notification + reply}});
-    const outcome result = run([&] { request_system_information(channel); });
+    const outcome result = run([&] { request_system_information(channel, context); });
     ASSERT_FALSE(result.failed) << result.diagnostics;
     // Each trace shows every byte that was buffered when its message completed.
     EXPECT_EQ(result.diagnostics,
@@ -224,9 +223,9 @@ class upload_answer : public exchange_on_device, public ::testing::WithParamInte
 
 TEST_P(upload_answer, fails_on_an_answer_of_its_category_and_succeeds_on_silence)
 {
-    context.timeout = 1;
+    context.timeout = 1s;
     device.answer_next(GetParam().answer);
-    const outcome result = run([&] { upload_profiles({small_profile(1), small_profile(6)}, channel); });
+    const outcome result = run([&] { upload_profiles({small_profile(1), small_profile(6)}, channel, context); });
     EXPECT_EQ(device.finish(), upload_request);
     EXPECT_EQ(result.failed, !GetParam().line.empty());
     EXPECT_EQ(result.diagnostics, GetParam().line);
@@ -280,9 +279,9 @@ class begun_reply : public exchange_on_device, public ::testing::WithParamInterf
 
 TEST_P(begun_reply, is_judged_whole_after_the_deadline)
 {
-    context.timeout = 1;
+    context.timeout = 1s;
     device.answer_next(GetParam().answer);
-    const outcome result = run([&] { upload_profiles({small_profile(1), small_profile(6)}, channel); });
+    const outcome result = run([&] { upload_profiles({small_profile(1), small_profile(6)}, channel, context); });
     EXPECT_EQ(device.finish(), upload_request);
     EXPECT_EQ(result.diagnostics, GetParam().line);
     EXPECT_EQ(result.failed, !GetParam().line.empty());
@@ -318,9 +317,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(exchange_on_device, reset_sends_the_numbers_and_succeeds_on_silence)
 {
-    context.timeout = 1;
+    context.timeout = 1s;
     device.answer_next({});
-    const outcome result = run([&] { reset_profiles({2, 5}, channel); });
+    const outcome result = run([&] { reset_profiles({2, 5}, channel, context); });
     EXPECT_FALSE(result.failed) << result.diagnostics;
     EXPECT_EQ(device.finish(),
               "{\"category\":\"user profiles\",\"case\":\"set\",\"sort\":\"reset\",\"data\":["
@@ -336,7 +335,7 @@ TEST_F(exchange_on_device, download_returns_the_profiles_in_the_order_of_the_rep
           "{\"profile\":3,\"edid\":\"AQIDAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=\"},"
           "{\"edid\":\"BAUAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==\",\"profile\":0}]}\r\n"}});
     std::vector<profile> profiles;
-    const outcome result = run([&] { profiles = download_profiles({3, 0}, channel); });
+    const outcome result = run([&] { profiles = download_profiles({3, 0}, channel, context).profiles; });
     ASSERT_FALSE(result.failed) << result.diagnostics;
     EXPECT_EQ(device.finish(),
               "{\"category\":\"user profiles\",\"case\":\"get\",\"sort\":\"download\",\"data\":["

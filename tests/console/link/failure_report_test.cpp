@@ -2,11 +2,12 @@
 // Device-side events are covered with real replies in the exchange tests.
 #include "console/link/failure_report.hpp"
 
+#include "console/link/device_failure.hpp"
+
 #include <boost/system/system_error.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 #include <new>
 #include <sstream>
 #include <stdexcept>
@@ -49,60 +50,53 @@ TEST(failure_report, request_is_shown_without_surrounding_white_space)
     EXPECT_EQ(blank.str(), "JSON <>");
 }
 
-class report_of : public ::testing::Test {
-protected:
-    void SetUp() override { saved = std::cerr.rdbuf(captured.rdbuf()); }
-    void TearDown() override { std::cerr.rdbuf(saved); }
-
-    // Reports `failure` as an exchange would; returns the line printed.
-    std::string report(const std::function<void()>& failure)
-    {
-        const std::string raw = "{\"x\":1}\n";
-        try {
-            try {
-                failure();
-            } catch (...) {
-                report_system_failure(request_bytes(raw.begin(), raw.end()));
-            }
-        } catch (const failure_reported&) {
-        }
-        return captured.str();
-    }
-
-    std::ostringstream captured;
-    std::streambuf* saved = nullptr;
-};
-
-TEST_F(report_of, each_kind_of_exception_prints_its_own_line_then_the_failure_signal)
+// Raises `failure` as an exchange would; returns the device_failure it became.
+device_failure raised(const std::function<void()>& failure)
 {
-    EXPECT_EQ(report([] { throw std::runtime_error("waiting for result timeouted"); }),
-              "std::runtime_error - waiting for result timeouted\n");
-    captured.str({});
-    EXPECT_EQ(report([] { throw std::out_of_range("invalid map<K, T> key"); }),
-              "std::logic_error - invalid map<K, T> key\n");
-    captured.str({});
-    EXPECT_EQ(report([] { throw std::bad_alloc(); }), "std::exception - std::bad_alloc\n");
-}
-
-TEST_F(report_of, boost_system_error_is_told_apart_from_other_runtime_errors)
-{
-    const boost::system::system_error error(boost::system::error_code(2, boost::system::system_category()), "open");
-    EXPECT_EQ(report([&] { throw error; }),
-              std::string("boost::system::system_error - system:2/") + error.what() + "\n");
-}
-
-TEST_F(report_of, unknown_exception_is_printed_and_rethrown_instead_of_the_signal)
-{
+    const std::string raw = "{\"x\":1}\n";
     try {
         try {
-            throw 42;
+            failure();
         } catch (...) {
-            report_profile_failure({});
+            raise_system_failure(request_bytes(raw.begin(), raw.end()));
         }
-    } catch (int rethrown) {
-        EXPECT_EQ(rethrown, 42);
+    } catch (const device_failure& raised) {
+        return raised;
     }
-    EXPECT_EQ(captured.str(), "unknown exception\n");
+    ADD_FAILURE() << "nothing raised";
+    return device_failure(device_failure::kind::other, "");
+}
+
+TEST(failure_report, each_kind_of_exception_becomes_its_own_line_and_kind)
+{
+    using kind = device_failure::kind;
+    const boost::system::system_error port_error(boost::system::error_code(2, boost::system::system_category()),
+                                                 "open");
+    struct raise_case {
+        std::function<void()> failure;
+        std::string line;
+        kind what;
+    };
+    const raise_case cases[] = {
+        {[] { throw reply_timeout("waiting for result timeouted"); },
+         "std::runtime_error - waiting for result timeouted", kind::timed_out},
+        {[] { throw port_failure("COM port name not specified."); },
+         "std::runtime_error - COM port name not specified.", kind::port},
+        {[&] { throw port_error; }, std::string("boost::system::system_error - system:2/") + port_error.what(),
+         kind::port},
+        {[] { throw std::runtime_error("JSON parse error - x"); }, "std::runtime_error - JSON parse error - x",
+         kind::other},
+        {[] { throw std::out_of_range("invalid map<K, T> key"); }, "std::logic_error - invalid map<K, T> key",
+         kind::other},
+        {[] { throw std::bad_alloc(); }, "std::exception - std::bad_alloc", kind::other},
+        {[] { throw 42; }, "unknown exception", kind::other},
+    };
+    for (const raise_case& c : cases) {
+        const device_failure failure = raised(c.failure);
+        EXPECT_EQ(failure.what(), c.line);
+        EXPECT_EQ(failure.failure_kind(), c.what) << c.line;
+        EXPECT_EQ(failure.number(), -1) << c.line;
+    }
 }
 
 }  // namespace
