@@ -2,6 +2,7 @@
 
 #include "dimming/cli/command_line.h"
 #include "dimming/cli/console_streams.h"
+#include "dimming/cli/dimming_exchanges.h"
 #include "dimming/cli/dimming_session.h"
 #include "dimming/cli/environment_ports.h"
 #include "dimming/cli/presets.h"
@@ -10,7 +11,6 @@
 #include "dimming/cli/value_text.h"
 #include "dimming/engine/texts.h"
 
-#include <map>
 
 namespace {
 
@@ -26,89 +26,17 @@ Outcome failed(const QString &line)
     return {QByteArray(), line};
 }
 
-// The dialog's text for a signal error, with the signal's name added.
-QString signalErrorLine(const EngineReport &report)
+Outcome outcomeOf(const DimmingOutcome &result)
 {
-    QString line = msgUnknownSignalError + QStringLiteral(" - ") + report.text;
-    const QString name = signalName(report.signal);
-    if (!name.isEmpty())
-        line += QStringLiteral(" Signal: ") + name;
-    return line;
-}
-
-QString invalidValueLine(Signal signal)
-{
-    return msgInvalidValue + QStringLiteral(" Signal: ") + signalName(signal);
-}
-
-bool isDimmingSignal(Signal signal)
-{
-    return std::find(dimmingSignals.begin(), dimmingSignals.end(), signal) != dimmingSignals.end();
-}
-
-// A get succeeds when every signal came with a value the dialog takes, or was reported
-// unavailable, and nothing failed; the first failure reported is the one shown.
-Outcome readValues(DimmingSession &session)
-{
-    std::map<Signal, QString> texts;
-    QString failure;
-    const QList<EngineReport> reports = session.exchange(RequestMode::Get);
-    for (const EngineReport &report : reports) {
-        QString problem;
-        switch (report.kind) {
-        case EngineReport::Value:
-            if (!isDimmingSignal(report.signal))
-                break;  // the dialog has no control for it
-            if (const auto text = receivedValueText(report.signal, report.raw, report.physical, report.text))
-                texts[report.signal] = *text;
-            else
-                problem = invalidValueLine(report.signal);
-            break;
-        case EngineReport::SignalError:
-            if (report.signalError != WorkingEngine::SignalUnavailable)
-                problem = signalErrorLine(report);
-            else if (isDimmingSignal(report.signal))
-                texts[report.signal] = unavailableText;
-            break;
-        case EngineReport::CommunicationError:
-            problem = communicationMessage(report.communicationError);
-            break;
-        case EngineReport::Timeout:
-        case EngineReport::Overdue:
-            problem = msgReceiveFailed;
-            break;
-        }
-        if (failure.isEmpty())
-            failure = problem;
-    }
-    if (!failure.isEmpty())
-        return failed(failure);
-
+    if (result.failure != DimmingOutcome::NoFailure)
+        return failed(result.line);
     QByteArray output;
     for (Signal signal : dimmingSignals) {
-        const auto text = texts.find(signal);
-        if (text == texts.end())
-            return failed(msgReceiveFailed);  // the answer left the signal out
-        output += (signalName(signal) + QLatin1Char('=') + text->second + QLatin1Char('\n')).toUtf8();
+        const auto text = result.values.find(signal);
+        if (text != result.values.end())
+            output += (signalName(signal) + QLatin1Char('=') + text->second + QLatin1Char('\n')).toUtf8();
     }
     return {output, QString()};
-}
-
-// A set succeeds when the device accepts it in silence (or answers with values); any error,
-// also an unavailable signal, fails it, and so does an exchange that the engine never ended.
-Outcome sendValues(DimmingSession &session, const SignalSettings &settings)
-{
-    session.store(settings);
-    const QList<EngineReport> reports = session.exchange(RequestMode::Set);
-    for (const EngineReport &report : reports) {
-        if (report.kind == EngineReport::SignalError)
-            return failed(signalErrorLine(report));
-        if (report.kind == EngineReport::CommunicationError)
-            return failed(communicationMessage(report.communicationError));
-        if (report.kind == EngineReport::Overdue)
-            return failed(msgReceiveFailed);
-    }
-    return {};
 }
 
 Outcome run(const CommandLine &line)
@@ -144,9 +72,9 @@ Outcome run(const CommandLine &line)
         useOnlyPort(*line.port);
     session.choosePort(line.port);
     if (settings)
-        return sendValues(session, *settings);
+        return outcomeOf(sendValues(session, *settings));
     session.store(startSettings());
-    return readValues(session);
+    return outcomeOf(readValues(session));
 }
 
 }  // namespace

@@ -45,6 +45,12 @@ void DimmingSession::choosePort(const std::optional<QString> &port)
     engine.setComPort(port ? *port : listPorts().value(0));
 }
 
+void DimmingSession::keepToPort(const QString &port)
+{
+    engine.setPortSearch(false);
+    engine.setComPort(port);
+}
+
 void DimmingSession::store(const SignalSettings &settings)
 {
     for (const SignalSetting &setting : settings) {

@@ -33,6 +33,8 @@ public:
     // The named port, or else the first listed one (none when none is listed), as the dialog
     // takes the first entry of its port box.
     void choosePort(const std::optional<QString> &port);
+    // The named port alone: when it cannot be used, the exchange fails; no other is searched.
+    void keepToPort(const QString &port);
     void store(const SignalSettings &settings);
     // Runs one exchange and returns, in order, what the engine reported until it ended. When
     // the engine has reported nothing by the bound, the exchange ends there with one Overdue.

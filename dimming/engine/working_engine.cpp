@@ -70,6 +70,11 @@ void WorkingEngine::setComPort(QString name)
     device.setPortName(name);
 }
 
+void WorkingEngine::setPortSearch(bool allowed)
+{
+    portSearch = allowed;
+}
+
 void WorkingEngine::storeValue(Signal _signal, int number)
 {
     values.insert_or_assign(_signal, SignalValue(number));
@@ -118,7 +123,7 @@ bool WorkingEngine::sendRequest(RequestMode mode)
     bool searched = false;
     if (!device.open()) {
         // A server's port stands for one device: no other is searched in its place.
-        if (device.isServerPort()) {
+        if (device.isServerPort() || !portSearch) {
             emit informError(CannotConnect);
             return false;
         }
@@ -142,7 +147,7 @@ bool WorkingEngine::sendRequest(RequestMode mode)
 
     if (device.write(request))
         return true;
-    if (searched || device.isServerPort()) {
+    if (searched || device.isServerPort() || !portSearch) {
         emit informError(SendFailed);
         return false;
     }

@@ -49,6 +49,10 @@ public slots:
     void setTimeout(int milliseconds);
     void refreshComPorts();
     void setComPort(QString name);
+    // Whether a port that cannot be opened or written is replaced by the one device that the
+    // USB identity search finds (the default). Off, the chosen port stands for one device, as
+    // a server's port always does, and its failure ends the exchange.
+    void setPortSearch(bool allowed);
     void storeValue(Signal _signal, int number);
     void storeValue(Signal _signal, double number);
     void storeValue(Signal _signal, QString text);
@@ -66,4 +70,5 @@ private:
     SignalValues values;
     Device device;
     int timeout;
+    bool portSearch = true;
 };
