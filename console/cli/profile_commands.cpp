@@ -74,19 +74,6 @@ std::string shared_file_refusal(const std::vector<download_target>& targets)
     return {};
 }
 
-// The line that accounts for a slot that was asked for and not saved because it did not come
-// back: with the reason when the device sent it unusable.
-std::string not_returned_text(profile_id_t number, const std::vector<refused_profile>& refused)
-{
-    std::string text = "Profile " + std::to_string(number) + " was not returned by the device";
-    const auto same_slot = [number](const refused_profile& item) { return item.id == number; };
-    const auto reason = std::find_if(refused.begin(), refused.end(), same_slot);
-    if (reason != refused.end()) {
-        text += ": " + reason->reason;
-    }
-    return text + ".";
-}
-
 std::vector<profile_id_t> all_slots()
 {
     std::vector<profile_id_t> numbers;

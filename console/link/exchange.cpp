@@ -256,6 +256,17 @@ downloaded_profiles download_profiles(const std::vector<profile_id_t>& numbers, 
         });
 }
 
+std::string not_returned_text(profile_id_t number, const std::vector<refused_profile>& refused)
+{
+    std::string text = "Profile " + std::to_string(number) + " was not returned by the device";
+    const auto same_slot = [number](const refused_profile& item) { return item.id == number; };
+    const auto reason = std::find_if(refused.begin(), refused.end(), same_slot);
+    if (reason != refused.end()) {
+        text += ": " + reason->reason;
+    }
+    return text + ".";
+}
+
 void reset_profiles(const std::vector<profile_id_t>& numbers, serial_channel& channel,
                     const exchange_settings& settings)
 {

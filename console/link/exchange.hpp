@@ -9,6 +9,7 @@
 #include "contract/device_contract.hpp"
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace vistrel {
@@ -39,6 +40,10 @@ struct downloaded_profiles {
 };
 downloaded_profiles download_profiles(const std::vector<profile_id_t>& numbers, serial_channel& channel,
                                       const exchange_settings& settings);
+
+// The line that accounts for a slot that was asked for and did not come back: with the reason
+// when the device sent it unusable.
+std::string not_returned_text(profile_id_t number, const std::vector<refused_profile>& refused);
 
 // Like upload_profiles.
 void reset_profiles(const std::vector<profile_id_t>& numbers, serial_channel& channel,

@@ -11,7 +11,6 @@
 #include "dimming/cli/value_text.h"
 #include "dimming/engine/texts.h"
 
-
 namespace {
 
 // The result of a command: what goes to standard output, or the one line of its failure.
