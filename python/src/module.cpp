@@ -3,6 +3,7 @@
 // gives the results their Python form. Every call that waits on a port releases the GIL; a
 // failed exchange is raised through vistrel._errors as the exception of its kind, with the
 // line that the programs print for it.
+
 // Python's headers before Qt's, whose `slots` and `signals` macros would change them.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -87,8 +88,8 @@ void raise_in_python(const vistrel::device_failure& failure)
 {
     const py::object errors = py::module_::import("vistrel._errors");
     const py::object number = failure.number() == -1 ? py::object(py::none()) : py::object(py::int_(failure.number()));
-    const py::object error = errors.attr("failure")(kind_name(failure.failure_kind()), failure.what(), number,
-                                                    py::str(failure.message()));
+    const py::object error =
+        errors.attr("failure")(kind_name(failure.failure_kind()), failure.what(), number, py::str(failure.message()));
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
 }
 
@@ -391,12 +392,12 @@ PYBIND11_MODULE(_vistrel, module)
         .def("reset", &box_link::reset);
 
     module.def("dimming_get", &dimming_get);
-    module.def("dimming_set", [](const std::string& port, const std::vector<std::pair<std::string, std::string>>& texts) {
-        dimming_send(port, settings_of(texts));
-    });
-    module.def("dimming_check", [](const std::vector<std::pair<std::string, std::string>>& texts) {
-        (void)settings_of(texts);
-    });
+    module.def("dimming_set",
+               [](const std::string& port, const std::vector<std::pair<std::string, std::string>>& texts) {
+                   dimming_send(port, settings_of(texts));
+               });
+    module.def("dimming_check",
+               [](const std::vector<std::pair<std::string, std::string>>& texts) { (void)settings_of(texts); });
     module.def("dimming_preset", [](const std::string& port, const std::string& name) {
         const std::optional<SignalSettings> settings = presetSettings(QString::fromStdString(name));
         if (!settings) {
