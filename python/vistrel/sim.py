@@ -31,10 +31,10 @@ _START_SECONDS = 10.0  # how long the simulator may take to name its port
 
 def find_simulator(executable: Optional[str] = None) -> Optional[str]:
     """The simulator to run: ``executable``, else ``$VISTREL_SIM``, else ``vistrel-sim`` on
-    the PATH; ``None`` when there is none."""
+    the PATH; ``None`` when the one named is not an executable file, or there is none."""
     for candidate in (executable, os.environ.get("VISTREL_SIM")):
         if candidate:
-            return candidate
+            return shutil.which(candidate)
     return shutil.which("vistrel-sim")
 
 
@@ -107,6 +107,11 @@ class Simulator:
                         break
                 requests.append(text)
         return requests
+
+    @property
+    def pid(self) -> Optional[int]:
+        """The simulator's process ID while it runs."""
+        return self._process.pid if self._process is not None else None
 
     @property
     def running(self) -> bool:
