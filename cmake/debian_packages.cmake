@@ -19,6 +19,9 @@ endif()
 if(VISTREL_DIMMING AND VISTREL_DIMMING_UI)
   list(APPEND CPACK_COMPONENTS_ALL dimming)
 endif()
+if(VISTREL_PYTHON)
+  list(APPEND CPACK_COMPONENTS_ALL python)
+endif()
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -68,5 +71,20 @@ set(CPACK_COMPONENT_SIMULATOR_DESCRIPTION
 vistrel-sim stands in for a Vistrel box on a pseudo-terminal and answers as
 the device does, with fault rules for silence, delays, split replies, errors
 and hang-ups, so that scripts and programs can be tried without hardware.")
+
+# The Python package, built for Debian's python3 (the engine module names its version).
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-vistrel)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "${VISTREL_PYTHON_DEPENDS}")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-pytest, python3-labgrid, vistrel-sim")
+set(CPACK_COMPONENT_PYTHON_DESCRIPTION
+    "Vistrel display interface box from Python
+The vistrel module talks to a Vistrel automotive display interface box on
+the same engine as the vistrel and vistrel-dimming programs: system
+information, the eight EDID user profiles and the six dimming signals, with
+failures raised as exceptions that carry the programs' own lines.
+
+It also holds a pytest plugin (the --vistrel-port option, the vistrel_device
+and vistrel_sim fixtures) and a labgrid driver, VistrelDriver.")
 
 include(CPack)
