@@ -27,10 +27,12 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -245,8 +247,10 @@ py::object port_problem(const std::string& name)
     return py::str(vistrel::network::malformed_url_text(name, reading.problem));
 }
 
-// The dimming engine runs on Qt's event loop: the process needs an application object. One is
-// made, with the message filter of vistrel-dimming, unless the process has one already.
+// The dimming engine runs on Qt's event loops, which need the process's application object.
+// Unless the process has one already, one is made, with the message filter of vistrel-dimming,
+// on a thread of its own that lives as long as the process: Qt takes the thread that makes the
+// application for its main thread, and a Python thread that made it could end.
 void ensure_application()
 {
     static std::mutex lock;
@@ -254,12 +258,20 @@ void ensure_application()
     if (QCoreApplication::instance() != nullptr) {
         return;
     }
-    installMessageFilter();
-    static int argc = 1;
-    static char name[] = "vistrel";
-    static char* argv[] = {name, nullptr};
-    // Lives as long as the process: Qt allows one application object, and others may use it.
-    new QCoreApplication(argc, argv);
+    std::promise<void> made;
+    std::future<void> ready = made.get_future();
+    std::thread([&made] {
+        installMessageFilter();
+        static int argc = 1;
+        static char name[] = "vistrel";
+        static char* argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);  // never deleted: others may use it until the process ends
+        made.set_value();
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::hours(24));
+        }
+    }).detach();
+    ready.wait();
 }
 
 // One exchange of the dimming engine on the port alone, run in the calling thread (the

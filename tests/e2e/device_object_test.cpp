@@ -63,8 +63,8 @@ TEST(device_object, a_refusal_carries_the_devices_number_and_message)
     if (runs_on_windows()) {
         GTEST_SKIP() << "runs the exchanges inside this Linux test process";
     }
-    sim_process sim(
-        std::vector<std::string>{"--fault", R"({"category":"user profiles","reply":"error","number":1029,"message":"busy"})"});
+    sim_process sim(std::vector<std::string>{
+        "--fault", R"({"category":"user profiles","reply":"error","number":1029,"message":"busy"})"});
     device box(sim.port());
     try {
         box.reset({3});
@@ -73,8 +73,9 @@ TEST(device_object, a_refusal_carries_the_devices_number_and_message)
         EXPECT_EQ(failure.failure_kind(), device_failure::kind::refused);
         EXPECT_EQ(failure.number(), 1029);
         EXPECT_EQ(failure.message(), "busy");
-        EXPECT_STREQ(failure.what(), "error in JSON <{\"category\":\"user profiles\",\"case\":\"set\",\"sort\":\"reset\","
-                                     "\"data\":[{\"profile\":3}]}> - [User profiles/error - busy (5)]");
+        EXPECT_STREQ(failure.what(),
+                     "error in JSON <{\"category\":\"user profiles\",\"case\":\"set\",\"sort\":\"reset\","
+                     "\"data\":[{\"profile\":3}]}> - [User profiles/error - busy (5)]");
     }
 }
 

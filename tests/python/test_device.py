@@ -6,6 +6,7 @@ from __future__ import annotations
 
 import base64
 import json
+import sys
 import threading
 import time
 from pathlib import Path
@@ -396,3 +397,34 @@ def test_help_reads_well() -> None:
     for method in ("system_information", "profiles", "download", "upload", "reset", "signals", "set_signals",
                    "preset"):
         assert getattr(vistrel.Device, method).__doc__, method
+
+
+THREADS_SCRIPT = """
+import sys, threading, vistrel
+from vistrel.sim import Simulator
+with Simulator() as a, Simulator() as b:
+    first = threading.Thread(target=lambda: a.device().signals())  # the first dimming call ends with its thread
+    first.start()
+    first.join()
+    results, errors = {}, []
+    def use(sim, key, base):
+        try:
+            box = sim.device()
+            for step in range(3):
+                box.set_signals(DI_KL_58xt=base + step)
+                results[key] = box.signals()["DI_KL_58xt"]
+        except Exception as error:
+            errors.append(repr(error))
+    other = threading.Thread(target=use, args=(a, "thread", 10))
+    other.start()
+    use(b, "main", 20)
+    other.join()
+    print(sorted(results.items()), errors)
+"""
+
+
+def test_dimming_signals_from_threads_of_a_fresh_process() -> None:
+    printed = run(sys.executable, "-c", THREADS_SCRIPT)
+    assert printed.stdout.decode() == "[('main', 22), ('thread', 12)] []\n"
+    assert printed.stderr.decode() == ""
+    assert printed.returncode == 0
