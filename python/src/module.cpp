@@ -191,7 +191,10 @@ private:
     static vistrel::exchange_settings settings_for(double timeout_seconds, bool trace)
     {
         vistrel::exchange_settings settings;
-        settings.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(timeout_seconds * 1000.0 + 0.5));
+        // A century stands for any longer time-out, as in the exchanges themselves.
+        constexpr double longest = 100.0 * 365 * 24 * 60 * 60;
+        const double seconds = std::clamp(timeout_seconds, 0.0, longest);
+        settings.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000.0 + 0.5));
         settings.trace = trace;
         return settings;
     }

@@ -5,7 +5,8 @@ from __future__ import annotations
 import math
 import os
 import threading
-from typing import Dict, Iterable, List, Mapping, Union
+from collections.abc import Iterable
+from typing import Dict, List, Mapping, Union
 
 from . import _signals, _vistrel
 from ._errors import VerifyError

@@ -64,7 +64,7 @@ class Simulator:
         try:
             self.port = self._read_port()
         except BaseException:
-            self.stop()
+            self.close()
             raise
 
     def _read_port(self) -> str:

@@ -341,6 +341,19 @@ def test_time_out_is_kept_to_the_millisecond() -> None:
     assert 0.3 <= waited < 0.95
 
 
+def test_a_time_out_past_a_century_is_a_century(simulator: Simulator) -> None:
+    assert simulator.device(timeout=1e300).system_information().firmware == "2.7"
+
+
+def test_trace_echoes_requests_and_replies(simulator: Simulator, capfd: pytest.CaptureFixture) -> None:
+    simulator.device(trace=True).system_information()
+    simulator.device().system_information()
+    lines = capfd.readouterr().err.splitlines()
+    assert lines[0] == 'sending  JSON <{"category":"system","case":"get","sort":"information"}'
+    assert lines[2].startswith('received JSON <{"category":"system","case":"state","sort":"information"')
+    assert len(lines) == 4
+
+
 def test_the_gil_is_released_while_waiting() -> None:
     with Simulator([{"reply": "silent"}]) as sim:
         box = sim.device(timeout=1)
