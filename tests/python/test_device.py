@@ -394,6 +394,10 @@ def test_one_device_in_two_threads_takes_one_call_at_a_time(simulator: Simulator
         thread.join()
     assert errors == []
     assert len(results) == 10
+    # The simulator logs the last close once it has seen it: wait for it.
+    deadline = time.monotonic() + 5
+    while simulator.log_lines().count("-- port closed") < 20 and time.monotonic() < deadline:
+        time.sleep(0.01)
     events = [line.split(" ")[0] for line in simulator.log_lines() if not line.startswith("-- unread")]
     # every exchange alone on the port: opened, one request, its reply, closed
     assert events == ["--", "rx", "tx", "--"] * 20
