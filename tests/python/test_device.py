@@ -403,9 +403,29 @@ def test_one_device_in_two_threads_takes_one_call_at_a_time(simulator: Simulator
     assert events == ["--", "rx", "tx", "--"] * 20
 
 
-def test_list_ports_is_what_vistrel_lists(console: str) -> None:
+def fake_usb_device(root: Path, name: str, vendor: int, product: int, ports: dict) -> None:
+    """A USB device in a fake sysfs tree, laid out as Linux lays it out: its folder under
+    devices/, its interfaces (number: tty name) in it, and a link to each in bus/usb/devices."""
+    links = root / "bus" / "usb" / "devices"
+    links.mkdir(parents=True, exist_ok=True)
+    device = root / "devices" / "usb1" / name
+    device.mkdir(parents=True)
+    (device / "idVendor").write_text(f"{vendor:04x}\n")
+    (device / "idProduct").write_text(f"{product:04x}\n")
+    (links / name).symlink_to(device)
+    for number, port in ports.items():
+        interface = device / f"{name}:1.{number}"
+        (interface / "tty" / port).mkdir(parents=True)
+        (links / interface.name).symlink_to(interface)
+
+
+def test_list_ports_is_what_vistrel_lists(console: str, tmp_path: Path, monkeypatch: pytest.MonkeyPatch) -> None:
+    fake_usb_device(tmp_path, "1-2", 0x0483, 0x5740, {0: "ttyACM3", 2: "ttyACM4"})
+    fake_usb_device(tmp_path, "1-3", 0x0483, 0x5741, {0: "ttyACM5"})  # another product
+    fake_usb_device(tmp_path, "2-1", 0x0483, 0x5740, {0: "ttyACM0"})
+    monkeypatch.setenv("VISTREL_SYSFS_ROOT", str(tmp_path / "bus" / "usb" / "devices"))
     printed = run(console, "-l").stdout.decode().splitlines()
-    assert vistrel.list_ports() == printed[1:-1]
+    assert vistrel.list_ports() == printed[1:-1] == ["/dev/ttyACM3", "/dev/ttyACM4", "/dev/ttyACM0"]
 
 
 def test_help_reads_well() -> None:
