@@ -177,7 +177,7 @@ void WorkingEngine::readReplies(RequestMode mode)
     QByteArray received;
     if (!device.read(received)) {
         // A server that refused the connection was never connected to the device.
-        emit informError(device.serverRefused() ? CannotConnect : ReceiveFailed);
+        emit informError(device.finish() ? ReceiveFailed : CannotConnect);
         return;
     }
     qDebug().noquote().nospace() << "----- ----- ----- reading JSON(s): ----- ----- -----\n" << received << traceRule;
@@ -221,5 +221,8 @@ void WorkingEngine::readReplies(RequestMode mode)
             emit informError(CannotConnect);
         return;
     }
-    emit informError(device.serverRefused() ? CannotConnect : ReceiveFailed);
+    // Over a serial port server, the connection ends first: a refusal that shows only then, or
+    // a connection still being made again after a refusal, means that the request never reached
+    // the device.
+    emit informError(device.finish() ? ReceiveFailed : CannotConnect);
 }

@@ -536,16 +536,17 @@ TEST(DimmingNetwork, failuresAreTheDialogsLines)
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
     }
 
-    // A server that takes the request in silence and refuses it only as the connection ends.
+    // A server that takes the request in silence and refuses it only as the connection ends: a
+    // set that silence would accept and a get that silence would fail both fail as refused.
     tcp_test_server late([](tcp_connection &connection) {
         connection.read_until([](const std::string &) { return false; }, 3s);
         connection.write("Port already in use\r\n");
     });
     for (const std::string scheme : {"socket", "rfc2217"}) {
         SCOPED_TRACE(scheme + " refused late");
-        expectFailure(
-            runDimming({"-c", scheme + "://127.0.0.1:" + std::to_string(late.port()), "set", "DI_KL_58xs=50"}, local),
-            cannotConnect);
+        const std::string url = scheme + "://127.0.0.1:" + std::to_string(late.port());
+        expectFailure(runDimming({"-c", url, "set", "DI_KL_58xs=50"}, local), cannotConnect);
+        expectFailure(runDimming({"-c", url, "get"}, local), cannotConnect);
     }
 
     for (const port_route route : {port_route::socket, port_route::rfc2217}) {
