@@ -1,8 +1,10 @@
 """Builds the engine module vistrel._vistrel with the project's CMake build (the console
 program's link and the dimming engine, from the folder above this one), for the Python that
-runs the build. Everything else about the package is in pyproject.toml."""
+runs the build, and gives the package the project's version. Everything else about the
+package is in pyproject.toml."""
 
 import os
+import re
 import subprocess
 import sys
 from pathlib import Path
@@ -11,6 +13,12 @@ from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
 SOURCE = Path(__file__).resolve().parent.parent
+
+
+def project_version() -> str:
+    """The version of project() in the top CMakeLists.txt."""
+    text = (SOURCE / "CMakeLists.txt").read_text()
+    return re.search(r"project\(vistrel VERSION ([0-9.]+)", text).group(1)
 
 
 class CMakeExtension(Extension):
@@ -37,4 +45,5 @@ class CMakeBuild(build_ext):
         subprocess.run(["cmake", "--build", str(build), "--target", "_vistrel", "--parallel", jobs], check=True)
 
 
-setup(ext_modules=[CMakeExtension("vistrel._vistrel")], cmdclass={"build_ext": CMakeBuild})
+setup(version=project_version(), ext_modules=[CMakeExtension("vistrel._vistrel")],
+      cmdclass={"build_ext": CMakeBuild})

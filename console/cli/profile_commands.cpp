@@ -74,15 +74,6 @@ std::string shared_file_refusal(const std::vector<download_target>& targets)
     return {};
 }
 
-std::vector<profile_id_t> all_slots()
-{
-    std::vector<profile_id_t> numbers;
-    for (int slot = 0; slot < contract::profile_slot_count; ++slot) {
-        numbers.push_back(static_cast<profile_id_t>(slot));
-    }
-    return numbers;
-}
-
 constexpr std::size_t table_inner_width = 97;  // between the outer bars of the 99-character frame
 
 const std::string frame_line = "+" + std::string(table_inner_width, '-') + "+";
@@ -158,7 +149,7 @@ void download_into_files(const std::vector<profile_id_t>& numbers, const std::ve
 
 void print_profile_list()
 {
-    const std::vector<profile> records = device_for_command().download(all_slots()).profiles;
+    const std::vector<profile> records = device_for_command().download(all_profile_slots()).profiles;
     if (records.empty()) {
         return;
     }
@@ -224,7 +215,7 @@ void run_reset(arg_cursor& cursor, arg_vector args)
     std::vector<profile_id_t> numbers;
     if (cursor < 0 && std::string_view(args[cursor]) == "all") {
         ++cursor;
-        numbers = all_slots();
+        numbers = all_profile_slots();
     } else {
         while (parse_profile_number(cursor, args, numbers)) {
         }

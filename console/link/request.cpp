@@ -2,6 +2,7 @@
 
 #include "codec/json_error.hpp"
 #include "codec/minijson_writer.h"
+#include "contract/device_contract.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,15 @@
 #include <stdexcept>
 
 namespace vistrel {
+
+std::vector<profile_id_t> all_profile_slots()
+{
+    std::vector<profile_id_t> numbers;
+    for (int slot = 0; slot < contract::profile_slot_count; ++slot) {
+        numbers.push_back(static_cast<profile_id_t>(slot));
+    }
+    return numbers;
+}
 
 namespace {
 

@@ -15,6 +15,9 @@ namespace vistrel {
 // The number of a user profile slot as requests carry it.
 using profile_id_t = std::uint8_t;
 
+// The numbers of every user profile slot of the device, 0 to 7.
+std::vector<profile_id_t> all_profile_slots();
+
 // What a request asks the device for.
 enum class request_kind : int {
     system_information = 0,  // "system", "get", "information"

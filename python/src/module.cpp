@@ -146,7 +146,7 @@ public:
         vistrel::downloaded_profiles reply;
         {
             const py::gil_scoped_release released;
-            reply = device_.download(all_slots());
+            reply = device_.download(vistrel::all_profile_slots());
         }
         slot_bytes result;
         for (const vistrel::profile& record : reply.profiles) {
@@ -197,15 +197,6 @@ private:
         settings.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000.0 + 0.5));
         settings.trace = trace;
         return settings;
-    }
-
-    static std::vector<vistrel::profile_id_t> all_slots()
-    {
-        std::vector<vistrel::profile_id_t> numbers;
-        for (int slot = 0; slot < vistrel::contract::profile_slot_count; ++slot) {
-            numbers.push_back(static_cast<vistrel::profile_id_t>(slot));
-        }
-        return numbers;
     }
 
     vistrel::device device_;
@@ -263,7 +254,7 @@ void ensure_application()
     }
     std::promise<void> made;
     std::future<void> ready = made.get_future();
-    std::thread([&made] {
+    std::thread([made = std::move(made)]() mutable {
         installMessageFilter();
         static int argc = 1;
         static char name[] = "vistrel";

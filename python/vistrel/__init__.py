@@ -15,12 +15,17 @@ Also here: :func:`list_ports`, the exceptions (:class:`Error` and its kinds), a 
 (:mod:`vistrel.sim`) and a labgrid driver (:mod:`vistrel.labgrid`).
 """
 
+from importlib import metadata
+
 from ._device import Device, list_ports
 from ._errors import Error, PortError, RefusalError, ReplyTimeoutError, VerifyError
 from ._records import Profile, SystemInformation
 from ._signals import LUX_BANDS, PRESETS, SIGNALS, SignalValue
 
-__version__ = "1.2"
+try:
+    __version__ = metadata.version("vistrel")  # the project's version, from the package's metadata
+except metadata.PackageNotFoundError:  # a copy of the package without its metadata
+    __version__ = "unknown"
 
 __all__ = [
     "Device",

@@ -112,7 +112,6 @@ def test_verify_names_the_slots_that_do_not_hold_the_upload(returned: dict, slot
             sim.device(timeout=0.2).upload({2: bytes(range(256))}, verify=True)
         assert str(failure.value) == line
         assert failure.value.slots == slots
-        # the read-back waited for the default time-out, not the upload's 0.2 s
         assert '"sort":"download"' in sim.requests()[-1]
 
 
@@ -240,17 +239,18 @@ def test_signal_refusal_carries_the_devices_message() -> None:
     assert (failure.value.number, failure.value.message) == (None, "locked")
 
 
-@pytest.mark.parametrize("call", [
-    lambda box: box.system_information(),
-    lambda box: box.reset("all"),
-    lambda box: box.signals(),
+OPEN_FAILED = "boost::system::system_error - system:2/open: No such file or directory [system:2]"
+
+
+@pytest.mark.parametrize("call, line", [
+    (lambda box: box.system_information(), OPEN_FAILED),
+    (lambda box: box.reset("all"), OPEN_FAILED),
+    (lambda box: box.signals(), "Cannot connect to the device!"),
 ])
-def test_a_port_that_cannot_be_opened_is_a_port_error(call, tmp_path: Path) -> None:
+def test_a_port_that_cannot_be_opened_is_a_port_error(call, line: str, tmp_path: Path) -> None:
     with pytest.raises(vistrel.PortError) as failure:
         call(vistrel.Device(str(tmp_path / "no-such-port"), timeout=0.5))
-    assert str(failure.value) in (
-        f"boost::system::system_error - system:2/open: No such file or directory [system:2]",
-        "Cannot connect to the device!")
+    assert str(failure.value) == line
 
 
 def test_a_closed_server_port_is_a_port_error(free_tcp_port: int, console: str) -> None:
@@ -426,6 +426,11 @@ def test_list_ports_is_what_vistrel_lists(console: str, tmp_path: Path, monkeypa
     monkeypatch.setenv("VISTREL_SYSFS_ROOT", str(tmp_path / "bus" / "usb" / "devices"))
     printed = run(console, "-l").stdout.decode().splitlines()
     assert vistrel.list_ports() == printed[1:-1] == ["/dev/ttyACM3", "/dev/ttyACM4", "/dev/ttyACM0"]
+
+
+def test_version_is_the_projects() -> None:
+    cmake = (Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text()
+    assert f"project(vistrel VERSION {vistrel.__version__} " in cmake
 
 
 def test_help_reads_well() -> None:

@@ -11,13 +11,12 @@ from vistrel.sim import Simulator
 
 pytest_plugins = ["pytester"]
 
-
-def outcome_of(result: pytest.RunResult) -> dict:
-    return result.parseoutcomes()
+# Bound of one inner pytest run: its tests wait for the simulator for seconds at most.
+INNER_RUN_SECONDS = 60
 
 
 def test_options_are_in_the_help(pytester: pytest.Pytester) -> None:
-    result = pytester.runpytest_subprocess("--help")
+    result = pytester.runpytest_subprocess("--help", timeout=INNER_RUN_SECONDS)
     text = result.stdout.str()
     for option in ("--vistrel-port=PORT", "--vistrel-timeout=SECONDS", "--vistrel-sim=PATH"):
         assert option in text
@@ -26,8 +25,8 @@ def test_options_are_in_the_help(pytester: pytest.Pytester) -> None:
 def test_device_fixture_skips_without_a_port(pytester: pytest.Pytester, monkeypatch: pytest.MonkeyPatch) -> None:
     monkeypatch.delenv("VISTREL_PORT", raising=False)
     pytester.makepyfile("def test_box(vistrel_device):\n    raise AssertionError('ran')\n")
-    result = pytester.runpytest_subprocess("-rs")
-    assert outcome_of(result) == {"skipped": 1}
+    result = pytester.runpytest_subprocess("-rs", timeout=INNER_RUN_SECONDS)
+    assert result.parseoutcomes() == {"skipped": 1}
     result.stdout.fnmatch_lines(["*no Vistrel box: give its port with --vistrel-port PORT (or VISTREL_PORT)*"])
 
 
@@ -40,11 +39,12 @@ def test_device_fixture_is_the_named_port(pytester: pytest.Pytester, monkeypatch
             assert vistrel_device.system_information().firmware == "2.7"
     """)
     if given_by == "option":
-        result = pytester.runpytest_subprocess(f"--vistrel-port={simulator.port}", "--vistrel-timeout=1.5")
+        result = pytester.runpytest_subprocess(f"--vistrel-port={simulator.port}", "--vistrel-timeout=1.5",
+                                               timeout=INNER_RUN_SECONDS)
     else:
         monkeypatch.setenv("VISTREL_PORT", simulator.port)
-        result = pytester.runpytest_subprocess("--vistrel-timeout=1.5")
-    assert outcome_of(result) == {"passed": 1}
+        result = pytester.runpytest_subprocess("--vistrel-timeout=1.5", timeout=INNER_RUN_SECONDS)
+    assert result.parseoutcomes() == {"passed": 1}
     assert len(simulator.requests()) == 1
 
 
@@ -77,8 +77,8 @@ def test_sim_fixture_takes_fault_rules_and_stops_the_simulator(pytester: pytest.
             with pytest.raises(vistrel.ReplyTimeoutError):
                 vistrel_sim.system_information()
     """)
-    result = pytester.runpytest_subprocess()
-    assert outcome_of(result) == {"passed": 3}
+    result = pytester.runpytest_subprocess(timeout=INNER_RUN_SECONDS)
+    assert result.parseoutcomes() == {"passed": 3}
     pids = [int(line) for line in record.read_text().split()]
     assert len(pids) == 2 and pids[0] != pids[1]
     for pid in pids:
@@ -89,6 +89,6 @@ def test_sim_fixture_skips_without_a_simulator(pytester: pytest.Pytester, monkey
     monkeypatch.delenv("VISTREL_SIM", raising=False)
     monkeypatch.setenv("PATH", str(pytester.path))
     pytester.makepyfile("def test_sim(vistrel_sim):\n    raise AssertionError('ran')\n")
-    result = pytester.runpytest_subprocess("-rs")
-    assert outcome_of(result) == {"skipped": 1}
+    result = pytester.runpytest_subprocess("-rs", timeout=INNER_RUN_SECONDS)
+    assert result.parseoutcomes() == {"skipped": 1}
     result.stdout.fnmatch_lines(["*no vistrel-sim: give it with --vistrel-sim PATH (or VISTREL_SIM)*"])
